@@ -8,58 +8,64 @@
 
 RW_DEFINE_COLLECTABLE(LMFraction, RWClassIDs::fraction)
 
-namespace {
-
-using i128 = __int128;
-
-i128 gcd(i128 a, i128 b)
+namespace
 {
-    if (a < 0)
-        a = -a;
-    if (b < 0)
-        b = -b;
-    while (b != 0) {
-        const i128 t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
-}
 
-// An unsigned decimal token as strtoul reads it: optional sign, digits,
-// negation modulo 2^64, the largest value on overflow.
-unsigned long long tokenValue(const RWCSubString& token)
-{
-    const char* p = token.data();
-    const std::size_t n = token.length();
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < n && (p[i] == '+' || p[i] == '-'))
-        negative = p[i++] == '-';
-    unsigned long long v = 0;
-    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
-        const unsigned d = static_cast<unsigned>(p[i] - '0');
-        if (v > (~0ULL - d) / 10)
-            return ~0ULL;
-        v = v * 10 + d;
+    using i128 = __int128;
+
+    i128 gcd(i128 a, i128 b)
+    {
+        if (a < 0)
+            a = -a;
+        if (b < 0)
+            b = -b;
+        while (b != 0)
+        {
+            const i128 t = a % b;
+            a = b;
+            b = t;
+        }
+        return a;
     }
-    return negative ? 0 - v : v;
-}
+
+    // An unsigned decimal token as strtoul reads it: optional sign, digits,
+    // negation modulo 2^64, the largest value on overflow.
+    unsigned long long tokenValue(const RWCSubString& token)
+    {
+        const char* p = token.data();
+        const std::size_t n = token.length();
+        std::size_t i = 0;
+        bool negative = false;
+        if (i < n && (p[i] == '+' || p[i] == '-'))
+            negative = p[i++] == '-';
+        unsigned long long v = 0;
+        for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
+        {
+            const unsigned d = static_cast<unsigned>(p[i] - '0');
+            if (v > (~0ULL - d) / 10)
+                return ~0ULL;
+            v = v * 10 + d;
+        }
+        return negative ? 0 - v : v;
+    }
 
 } // namespace
 
 void LMFraction::assignReduced(i128 n, i128 d)
 {
-    if (d == 0) {
+    if (d == 0)
+    {
         num_ = 0;
         den_ = 1;
         return;
     }
-    if (d < 0) {
+    if (d < 0)
+    {
         n = -n;
         d = -d;
     }
-    if (n == 0) {
+    if (n == 0)
+    {
         num_ = 0;
         den_ = 1;
         return;
@@ -70,7 +76,8 @@ void LMFraction::assignReduced(i128 n, i128 d)
     // Results beyond 32 bits wrap, as the 32-bit fields always did.
     num_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned __int128>(n)));
     den_ = static_cast<std::uint32_t>(static_cast<unsigned __int128>(d));
-    if (den_ == 0) {
+    if (den_ == 0)
+    {
         num_ = 0;
         den_ = 1;
     }
@@ -88,7 +95,8 @@ LMFraction::LMFraction(const RWCString& text)
     long long n = 0;
     long long d = 1;
     RWCSubString token = next(delimiters);
-    if (!token.isNull()) {
+    if (!token.isNull())
+    {
         n = static_cast<std::int32_t>(static_cast<std::uint32_t>(tokenValue(token)));
         token = next(delimiters);
         if (!token.isNull())
@@ -130,7 +138,8 @@ LMFraction& LMFraction::operator*=(const LMFraction& o)
 
 LMFraction& LMFraction::operator/=(const LMFraction& o)
 {
-    if (o.num_ == 0) {
+    if (o.num_ == 0)
+    {
         num_ = 0;
         den_ = 1;
         return *this;
@@ -172,7 +181,8 @@ void LMFraction::restoreGuts(RWvistream& s)
     s >> d;
     if (s.fail())
         return;
-    if (d == 0 || d > 0xFFFFFFFFul) {
+    if (d == 0 || d > 0xFFFFFFFFul)
+    {
         s.setstate(std::ios_base::failbit);
         return;
     }

@@ -6,18 +6,25 @@
 
 #include <cstdint>
 
-class LMFraction : public RWCollectable {
+class LMFraction : public RWCollectable
+{
     RW_DECLARE_COLLECTABLE(LMFraction)
 public:
     LMFraction() = default;
-    LMFraction(int numerator) : num_(numerator) {}
+    LMFraction(int numerator)
+        : num_(numerator)
+    {
+    }
     /// The sign of `denominator` moves to the numerator. A zero denominator
     /// gives 0 (0/1): a fraction never holds one.
     LMFraction(long long numerator, long long denominator);
     /// Reads "n/d" (also separated by space, tab or line feed); a missing
     /// numerator is 0 and a missing denominator 1.
     explicit LMFraction(const RWCString& text);
-    explicit LMFraction(const char* text) : LMFraction(RWCString(text)) {}
+    explicit LMFraction(const char* text)
+        : LMFraction(RWCString(text))
+    {
+    }
 
     int numerator() const { return num_; }
     unsigned denominator() const { return den_; }

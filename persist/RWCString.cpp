@@ -6,38 +6,41 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-unsigned char lowerAscii(unsigned char c)
+namespace
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
-}
 
-unsigned char upperAscii(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-}
-
-std::uint32_t mix(std::uint32_t h, std::uint32_t w)
-{
-    return w ^ ((h << 5) | (h >> 27));
-}
-
-int compareBytes(const char* a, std::size_t na, const char* b, std::size_t nb, RWCString::caseCompare mode)
-{
-    const std::size_t n = na < nb ? na : nb;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (mode == RWCString::ignoreCase) {
-            x = lowerAscii(x);
-            y = lowerAscii(y);
-        }
-        if (x != y)
-            return x < y ? -1 : 1;
+    unsigned char lowerAscii(unsigned char c)
+    {
+        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
     }
-    return na == nb ? 0 : (na < nb ? -1 : 1);
-}
+
+    unsigned char upperAscii(unsigned char c)
+    {
+        return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+    }
+
+    std::uint32_t mix(std::uint32_t h, std::uint32_t w)
+    {
+        return w ^ ((h << 5) | (h >> 27));
+    }
+
+    int compareBytes(const char* a, std::size_t na, const char* b, std::size_t nb, RWCString::caseCompare mode)
+    {
+        const std::size_t n = na < nb ? na : nb;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            unsigned char x = static_cast<unsigned char>(a[i]);
+            unsigned char y = static_cast<unsigned char>(b[i]);
+            if (mode == RWCString::ignoreCase)
+            {
+                x = lowerAscii(x);
+                y = lowerAscii(y);
+            }
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return na == nb ? 0 : (na < nb ? -1 : 1);
+    }
 
 } // namespace
 
@@ -66,7 +69,10 @@ bool RWCSubString::operator==(const RWCString& other) const
     return other.length() == length_ && std::memcmp(str_->data() + start_, other.data(), length_) == 0;
 }
 
-RWCString::RWCString(const RWCSubString& sub) : s_(sub.toStdString()) {}
+RWCString::RWCString(const RWCSubString& sub)
+    : s_(sub.toStdString())
+{
+}
 
 bool operator==(const RWCString& a, const char* b)
 {
@@ -89,20 +95,24 @@ unsigned RWCString::hash(caseCompare mode) const
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s_.data());
     const std::size_t n = s_.size();
     std::uint32_t h = static_cast<std::uint32_t>(n);
-    if (mode == ignoreCase) {
+    if (mode == ignoreCase)
+    {
         for (std::size_t i = 0; i < n; ++i)
             h = mix(h, upperAscii(p[i]));
         return h;
     }
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const std::uint32_t w = std::uint32_t(p[i]) | (std::uint32_t(p[i + 1]) << 8)
-            | (std::uint32_t(p[i + 2]) << 16) | (std::uint32_t(p[i + 3]) << 24);
+    for (; i + 4 <= n; i += 4)
+    {
+        const std::uint32_t w = std::uint32_t(p[i]) | (std::uint32_t(p[i + 1]) << 8) | (std::uint32_t(p[i + 2]) << 16)
+                                | (std::uint32_t(p[i + 3]) << 24);
         h = mix(h, w);
     }
-    if (i < n) {
+    if (i < n)
+    {
         std::uint32_t b = 0;
-        for (; i < n; ++i) {
+        for (; i < n; ++i)
+        {
             const std::int32_t signExtended = static_cast<signed char>(p[i]);
             b = (b << 8) | static_cast<std::uint32_t>(signExtended);
         }

@@ -12,7 +12,8 @@ class RWCString;
 
 /// A view (start, length) into an RWCString. The null view has no start
 /// and compares equal only to the empty text.
-class RWCSubString {
+class RWCSubString
+{
 public:
     bool isNull() const { return start_ == RW_NPOS; }
     std::size_t start() const { return start_; }
@@ -29,25 +30,54 @@ public:
 private:
     friend class RWCString;
     RWCSubString(const RWCString& s, std::size_t start, std::size_t length)
-        : str_(&s), start_(start), length_(length) {}
+        : str_(&s)
+        , start_(start)
+        , length_(length)
+    {
+    }
 
     const RWCString* str_;
     std::size_t start_;
     std::size_t length_;
 };
 
-class RWCString {
+class RWCString
+{
 public:
-    enum caseCompare { exact, ignoreCase };
-    enum stripType { leading = 1, trailing = 2, both = 3 };
+    enum caseCompare
+    {
+        exact,
+        ignoreCase
+    };
+    enum stripType
+    {
+        leading = 1,
+        trailing = 2,
+        both = 3
+    };
 
     RWCString() = default;
-    RWCString(const char* text) : s_(text ? text : "") {}
-    RWCString(const char* data, std::size_t length) : s_(data, length) {}
-    RWCString(const std::string& s) : s_(s) {}
-    RWCString(std::string&& s) : s_(std::move(s)) {}
+    RWCString(const char* text)
+        : s_(text ? text : "")
+    {
+    }
+    RWCString(const char* data, std::size_t length)
+        : s_(data, length)
+    {
+    }
+    RWCString(const std::string& s)
+        : s_(s)
+    {
+    }
+    RWCString(std::string&& s)
+        : s_(std::move(s))
+    {
+    }
     RWCString(const RWCSubString& sub);
-    explicit RWCString(char c, std::size_t count = 1) : s_(count, c) {}
+    explicit RWCString(char c, std::size_t count = 1)
+        : s_(count, c)
+    {
+    }
 
     std::size_t length() const { return s_.size(); }
     bool isNull() const { return s_.empty(); }
@@ -57,10 +87,26 @@ public:
     char operator[](std::size_t i) const { return s_[i]; }
     char& operator[](std::size_t i) { return s_[i]; }
 
-    RWCString& append(const char* data, std::size_t length) { s_.append(data, length); return *this; }
-    RWCString& operator+=(const RWCString& other) { s_ += other.s_; return *this; }
-    RWCString& operator+=(const char* text) { s_ += text ? text : ""; return *this; }
-    RWCString& operator+=(char c) { s_ += c; return *this; }
+    RWCString& append(const char* data, std::size_t length)
+    {
+        s_.append(data, length);
+        return *this;
+    }
+    RWCString& operator+=(const RWCString& other)
+    {
+        s_ += other.s_;
+        return *this;
+    }
+    RWCString& operator+=(const char* text)
+    {
+        s_ += text ? text : "";
+        return *this;
+    }
+    RWCString& operator+=(char c)
+    {
+        s_ += c;
+        return *this;
+    }
 
     /// Negative, zero or positive; unsigned byte order, then length.
     int compareTo(const RWCString& other, caseCompare mode = exact) const;

@@ -3,10 +3,14 @@
 
 #include "persist/RWCString.h"
 
-class RWCTokenizer {
+class RWCTokenizer
+{
 public:
     /// The string must outlive the tokenizer and the views it hands out.
-    explicit RWCTokenizer(const RWCString& s) : str_(s) {}
+    explicit RWCTokenizer(const RWCString& s)
+        : str_(s)
+    {
+    }
 
     /// Next run of non-delimiter bytes, or the null view at the end.
     RWCSubString operator()(const char* delimiters = " \t\n");

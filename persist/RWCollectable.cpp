@@ -53,29 +53,32 @@ void RWCollectable::restoreGuts(RWvistream&) {}
 
 void RWCollectable::saveGuts(RWvostream&) const {}
 
-namespace {
-
-void saveReference(RWvostream& s, const RWCollectable* p, bool asNew)
+namespace
 {
-    RWSaveScope scope;
-    RWStoreTable& table = scope.table();
-    if (!p || !asNew) {
-        const int number = table.find(p);
-        if (number >= 0) {
-            s << '@';
-            s << number;
-            return;
+
+    void saveReference(RWvostream& s, const RWCollectable* p, bool asNew)
+    {
+        RWSaveScope scope;
+        RWStoreTable& table = scope.table();
+        if (!p || !asNew)
+        {
+            const int number = table.find(p);
+            if (number >= 0)
+            {
+                s << '@';
+                s << number;
+                return;
+            }
         }
+        const int number = table.add(p);
+        s << ':';
+        s << static_cast<unsigned short>(p->isA());
+        s << '{';
+        p->saveGuts(s);
+        s << '}';
+        if (asNew)
+            table.forget(p, number);
     }
-    const int number = table.add(p);
-    s << ':';
-    s << static_cast<unsigned short>(p->isA());
-    s << '{';
-    p->saveGuts(s);
-    s << '}';
-    if (asNew)
-        table.forget(p, number);
-}
 
 } // namespace
 
@@ -99,7 +102,8 @@ RWCollectable* RWCollectable::recursiveRestoreFrom(RWvistream& s, RWCollectable*
     if (!s.good())
         return nullptr;
     RWReadTable& table = scope.table();
-    if (marker == '@') {
+    if (marker == '@')
+    {
         int number = 0;
         s >> number;
         if (s.fail())
@@ -109,7 +113,8 @@ RWCollectable* RWCollectable::recursiveRestoreFrom(RWvistream& s, RWCollectable*
             throw RWInternalErr(RWMessages::badReference());
         return table.at(static_cast<std::size_t>(number));
     }
-    if (marker != ':') {
+    if (marker != ':')
+    {
         s.setstate(std::ios_base::failbit);
         return nullptr;
     }
@@ -119,12 +124,14 @@ RWCollectable* RWCollectable::recursiveRestoreFrom(RWvistream& s, RWCollectable*
     s >> id;
     char brace = 0;
     s >> brace;
-    if (!s.good() || brace != '{') {
+    if (!s.good() || brace != '{')
+    {
         s.setstate(std::ios_base::failbit);
         return nullptr;
     }
     RWCollectable* object = into;
-    if (!object) {
+    if (!object)
+    {
         object = rwCreateFromFactory(id);
         if (!object)
             throw RWInternalErr(RWMessages::noCreate(id));

@@ -8,7 +8,8 @@
 class RWvistream;
 class RWvostream;
 
-class RWCollectable {
+class RWCollectable
+{
 public:
     RWCollectable() = default;
     RWCollectable(const RWCollectable&) = default;
@@ -60,16 +61,28 @@ RWvistream& operator>>(RWvistream& s, RWCollectable*& p);
 RWvistream& operator>>(RWvistream& s, RWCollectable& obj);
 
 /// Declares newSpecies, copy, isA and a static create() for the factory.
-#define RW_DECLARE_COLLECTABLE(ClassName)                 \
-public:                                                   \
-    RWCollectable* newSpecies() const override;           \
-    RWCollectable* copy() const override;                 \
-    RWClassID isA() const override;                       \
+#define RW_DECLARE_COLLECTABLE(ClassName)                                                                              \
+public:                                                                                                                \
+    RWCollectable* newSpecies() const override;                                                                        \
+    RWCollectable* copy() const override;                                                                              \
+    RWClassID isA() const override;                                                                                    \
     static RWCollectable* create();
 
 /// Defines what RW_DECLARE_COLLECTABLE declares.
-#define RW_DEFINE_COLLECTABLE(ClassName, classID)                                  \
-    RWCollectable* ClassName::newSpecies() const { return new ClassName; }        \
-    RWCollectable* ClassName::copy() const { return new ClassName(*this); }       \
-    RWClassID ClassName::isA() const { return classID; }                           \
-    RWCollectable* ClassName::create() { return new ClassName; }
+#define RW_DEFINE_COLLECTABLE(ClassName, classID)                                                                      \
+    RWCollectable* ClassName::newSpecies() const                                                                       \
+    {                                                                                                                  \
+        return new ClassName;                                                                                          \
+    }                                                                                                                  \
+    RWCollectable* ClassName::copy() const                                                                             \
+    {                                                                                                                  \
+        return new ClassName(*this);                                                                                   \
+    }                                                                                                                  \
+    RWClassID ClassName::isA() const                                                                                   \
+    {                                                                                                                  \
+        return classID;                                                                                                \
+    }                                                                                                                  \
+    RWCollectable* ClassName::create()                                                                                 \
+    {                                                                                                                  \
+        return new ClassName;                                                                                          \
+    }

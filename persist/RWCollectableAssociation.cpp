@@ -52,7 +52,8 @@ void RWCollectableAssociation::restoreGuts(RWvistream& s)
     RWCollectable* key = recursiveRestoreFrom(s, nullptr);
     // A key that is, or leads through association keys back to, this
     // association would make hash() and isEqual() recurse without end.
-    if (keyLeadsBack(key)) {
+    if (keyLeadsBack(key))
+    {
         key = nullptr;
         s.setstate(std::ios_base::failbit);
     }

@@ -4,11 +4,16 @@
 
 #include "persist/RWCollectable.h"
 
-class RWCollectableAssociation : public RWCollectable {
+class RWCollectableAssociation : public RWCollectable
+{
     RW_DECLARE_COLLECTABLE(RWCollectableAssociation)
 public:
     RWCollectableAssociation() = default;
-    RWCollectableAssociation(RWCollectable* key, RWCollectable* value) : key_(key), value_(value) {}
+    RWCollectableAssociation(RWCollectable* key, RWCollectable* value)
+        : key_(key)
+        , value_(value)
+    {
+    }
 
     RWCollectable* key() const { return key_; }
     RWCollectable* value() const { return value_; }

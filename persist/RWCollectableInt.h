@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
-class RWCollectableInt : public RWCollectable {
+class RWCollectableInt : public RWCollectable
+{
     RW_DECLARE_COLLECTABLE(RWCollectableInt)
 public:
     RWCollectableInt() = default;
-    explicit RWCollectableInt(int value) : value_(value) {}
+    explicit RWCollectableInt(int value)
+        : value_(value)
+    {
+    }
 
     int value() const { return value_; }
     void value(int v) { value_ = v; }

@@ -4,13 +4,23 @@
 #include "persist/RWCString.h"
 #include "persist/RWCollectable.h"
 
-class RWCollectableString : public RWCollectable, public RWCString {
+class RWCollectableString : public RWCollectable, public RWCString
+{
     RW_DECLARE_COLLECTABLE(RWCollectableString)
 public:
     RWCollectableString() = default;
-    RWCollectableString(const char* text) : RWCString(text) {}
-    RWCollectableString(const char* data, std::size_t length) : RWCString(data, length) {}
-    RWCollectableString(const RWCString& s) : RWCString(s) {}
+    RWCollectableString(const char* text)
+        : RWCString(text)
+    {
+    }
+    RWCollectableString(const char* data, std::size_t length)
+        : RWCString(data, length)
+    {
+    }
+    RWCollectableString(const RWCString& s)
+        : RWCString(s)
+    {
+    }
 
     using RWCString::compareTo;
     using RWCString::hash;

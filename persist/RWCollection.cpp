@@ -12,7 +12,7 @@ void RWCollection::clearAndDestroy()
     forEach([&](RWCollectable* p) { items.push_back(p); });
     clear();
     // A container that holds itself is not deleted from inside.
-    std::unordered_set<RWCollectable*> deleted{this};
+    std::unordered_set<RWCollectable*> deleted { this };
     for (RWCollectable* p : items)
         if (deleted.insert(p).second)
             delete p;
@@ -30,7 +30,8 @@ void RWCollection::restoreGuts(RWvistream& s)
     unsigned long count = 0;
     s >> count;
     // Each element takes input, so a large count ends with the input.
-    for (unsigned long i = 0; i < count && s.good(); ++i) {
+    for (unsigned long i = 0; i < count && s.good(); ++i)
+    {
         RWCollectable* p = recursiveRestoreFrom(s, nullptr);
         if (s.good() && p)
             insert(p);

@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <functional>
 
-class RWCollection : public RWCollectable {
+class RWCollection : public RWCollectable
+{
 public:
     using Visitor = std::function<void(RWCollectable*)>;
 

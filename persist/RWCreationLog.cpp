@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace {
-thread_local RWCreationLog* innermost = nullptr;
+namespace
+{
+    thread_local RWCreationLog* innermost = nullptr;
 }
 
-RWCreationLog::RWCreationLog() : outer_(innermost)
+RWCreationLog::RWCreationLog()
+    : outer_(innermost)
 {
     innermost = this;
 }
@@ -31,7 +33,8 @@ void RWCreationLog::destroyAll()
         delete p;
     // Enclosing logs recorded the same objects: they must not keep them.
     const std::unordered_set<RWCollectable*> gone(objects.begin(), objects.end());
-    for (RWCreationLog* log = outer_; log; log = log->outer_) {
+    for (RWCreationLog* log = outer_; log; log = log->outer_)
+    {
         auto& v = log->objects_;
         v.erase(std::remove_if(v.begin(), v.end(), [&](RWCollectable* p) { return gone.count(p) != 0; }), v.end());
     }

@@ -14,7 +14,8 @@
 
 class RWCollectable;
 
-class RWCreationLog {
+class RWCreationLog
+{
 public:
     RWCreationLog();
     ~RWCreationLog();

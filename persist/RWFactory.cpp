@@ -9,12 +9,14 @@
 #include "persist/RWRarelyUsedCollections.h"
 #include "persist/RWSet.h"
 
-namespace {
-
-template <class T> RWCollectable* make()
+namespace
 {
-    return new T;
-}
+
+    template <class T>
+    RWCollectable* make()
+    {
+        return new T;
+    }
 
 } // namespace
 
@@ -28,19 +30,19 @@ RWFactory::RWFactory()
 {
     using namespace RWClassIDs;
     creators_ = {
-        {collectable, &make<RWCollectable>},
-        {collectableAssociation, &make<RWCollectableAssociation>},
-        {collectableInt, &make<RWCollectableInt>},
-        {collectableString, &make<RWCollectableString>},
-        {bag, &make<RWBag>},
-        {hashDictionary, &make<RWHashDictionary>},
-        {identitySet, &make<RWIdentitySet>},
-        {ordered, &make<RWOrdered>},
-        {set, &make<RWSet>},
-        {slistCollectables, &make<RWSlistCollectables>},
-        {hashTable, &make<RWHashTable>},
-        {collectableIDAssociation, &make<RWCollectableIDAssociation>},
-        {fraction, &make<LMFraction>},
+        { collectable, &make<RWCollectable> },
+        { collectableAssociation, &make<RWCollectableAssociation> },
+        { collectableInt, &make<RWCollectableInt> },
+        { collectableString, &make<RWCollectableString> },
+        { bag, &make<RWBag> },
+        { hashDictionary, &make<RWHashDictionary> },
+        { identitySet, &make<RWIdentitySet> },
+        { ordered, &make<RWOrdered> },
+        { set, &make<RWSet> },
+        { slistCollectables, &make<RWSlistCollectables> },
+        { hashTable, &make<RWHashTable> },
+        { collectableIDAssociation, &make<RWCollectableIDAssociation> },
+        { fraction, &make<LMFraction> },
     };
 }
 

@@ -15,9 +15,10 @@
 
 class RWCollectable;
 
-using RWuserCreator = RWCollectable* (*)();
+using RWuserCreator = RWCollectable* (*) ();
 
-class RWFactory {
+class RWFactory
+{
 public:
     static RWFactory& instance();
 
@@ -38,7 +39,8 @@ bool rwAddToFactory(RWuserCreator creator, RWClassID id);
 /// A new object for `id` from the factory, or nil.
 RWCollectable* rwCreateFromFactory(RWClassID id);
 
-template <class T> bool rwRegisterClass(RWClassID id)
+template <class T>
+bool rwRegisterClass(RWClassID id)
 {
     return rwAddToFactory([]() -> RWCollectable* { return new T; }, id);
 }

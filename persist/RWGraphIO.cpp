@@ -5,20 +5,24 @@
 
 #include <sstream>
 
-namespace {
-
-RWCollectable* restoreRoot(RWvistream& s)
+namespace
 {
-    RWCreationLog log;
-    try {
-        RWCollectable* root = RWCollectable::recursiveRestoreFrom(s, nullptr);
-        log.release();
-        return root;
-    } catch (...) {
-        log.destroyAll();
-        throw;
+
+    RWCollectable* restoreRoot(RWvistream& s)
+    {
+        RWCreationLog log;
+        try
+        {
+            RWCollectable* root = RWCollectable::recursiveRestoreFrom(s, nullptr);
+            log.release();
+            return root;
+        }
+        catch (...)
+        {
+            log.destroyAll();
+            throw;
+        }
     }
-}
 
 } // namespace
 

@@ -5,14 +5,16 @@
 
 RW_DEFINE_COLLECTABLE(RWHashDictionary, RWClassIDs::hashDictionary)
 
-RWHashDictionary::RWHashDictionary(const RWHashDictionary& other) : RWSet()
+RWHashDictionary::RWHashDictionary(const RWHashDictionary& other)
+    : RWSet()
 {
     *this = other;
 }
 
 RWHashDictionary& RWHashDictionary::operator=(const RWHashDictionary& other)
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         clear();
         other.forEachKeyAndValue([&](RWCollectable* k, RWCollectable* v) { insertKeyAndValue(k, v); });
     }
@@ -80,10 +82,12 @@ RWCollectable* RWHashDictionary::remove(const RWCollectable* key)
 void RWHashDictionary::forEachKeyAndValue(
     const std::function<void(RWCollectable* key, RWCollectable* value)>& visit) const
 {
-    forEach([&](RWCollectable* p) {
-        auto* a = static_cast<RWCollectableAssociation*>(p);
-        visit(a->key(), a->value());
-    });
+    forEach(
+        [&](RWCollectable* p)
+        {
+            auto* a = static_cast<RWCollectableAssociation*>(p);
+            visit(a->key(), a->value());
+        });
 }
 
 void RWHashDictionary::clear()
@@ -97,12 +101,14 @@ void RWHashDictionary::clear()
 void RWHashDictionary::clearAndDestroy()
 {
     std::vector<RWCollectable*> objects;
-    forEachKeyAndValue([&](RWCollectable* k, RWCollectable* v) {
-        objects.push_back(k);
-        objects.push_back(v);
-    });
+    forEachKeyAndValue(
+        [&](RWCollectable* k, RWCollectable* v)
+        {
+            objects.push_back(k);
+            objects.push_back(v);
+        });
     clear();
-    std::unordered_set<RWCollectable*> deleted{this};
+    std::unordered_set<RWCollectable*> deleted { this };
     for (RWCollectable* p : objects)
         if (p && deleted.insert(p).second)
             delete p;

@@ -7,7 +7,8 @@
 
 #include <functional>
 
-class RWHashDictionary : public RWSet {
+class RWHashDictionary : public RWSet
+{
     RW_DECLARE_COLLECTABLE(RWHashDictionary)
 public:
     RWHashDictionary() = default;

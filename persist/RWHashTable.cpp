@@ -4,7 +4,7 @@ RW_DEFINE_COLLECTABLE(RWHashTable, RWClassIDs::hashTable)
 
 void RWHashTable::add(RWCollectable* p, unsigned h)
 {
-    buckets_[h % bucketCount].push_back({h, p});
+    buckets_[h % bucketCount].push_back({ h, p });
     ++count_;
 }
 
@@ -28,7 +28,8 @@ RWCollectable* RWHashTable::removeIdentical(const RWCollectable* p, unsigned h)
 {
     std::vector<Entry>& bucket = buckets_[h % bucketCount];
     for (auto it = bucket.begin(); it != bucket.end(); ++it)
-        if (it->object == p) {
+        if (it->object == p)
+        {
             RWCollectable* found = it->object;
             bucket.erase(it);
             --count_;
@@ -57,7 +58,8 @@ RWCollectable* RWHashTable::remove(const RWCollectable* key)
     const unsigned h = key->hash();
     std::vector<Entry>& bucket = buckets_[h % bucketCount];
     for (auto it = bucket.begin(); it != bucket.end(); ++it)
-        if (it->hash == h && it->object->isEqual(key)) {
+        if (it->hash == h && it->object->isEqual(key))
+        {
             RWCollectable* p = it->object;
             bucket.erase(it);
             --count_;

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-class RWHashTable : public RWCollection {
+class RWHashTable : public RWCollection
+{
     RW_DECLARE_COLLECTABLE(RWHashTable)
 public:
     static constexpr std::size_t bucketCount = 64;
@@ -34,7 +35,8 @@ protected:
     RWCollectable* removeIdentical(const RWCollectable* p, unsigned h);
 
 private:
-    struct Entry {
+    struct Entry
+    {
         unsigned hash;
         RWCollectable* object;
     };

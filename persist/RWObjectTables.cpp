@@ -2,16 +2,18 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
-struct ThreadTables {
-    int saveDepth = 0;
-    std::unique_ptr<RWStoreTable> store;
-    int restoreDepth = 0;
-    std::unique_ptr<RWReadTable> read;
-};
+    struct ThreadTables
+    {
+        int saveDepth = 0;
+        std::unique_ptr<RWStoreTable> store;
+        int restoreDepth = 0;
+        std::unique_ptr<RWReadTable> read;
+    };
 
-thread_local ThreadTables tables;
+    thread_local ThreadTables tables;
 
 } // namespace
 

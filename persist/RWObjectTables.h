@@ -7,7 +7,8 @@
 
 class RWCollectable;
 
-class RWStoreTable {
+class RWStoreTable
+{
 public:
     RWStoreTable();
     /// Number of the object, or -1 when it was not written yet.
@@ -22,7 +23,8 @@ private:
     int next_ = 0;
 };
 
-class RWReadTable {
+class RWReadTable
+{
 public:
     RWReadTable() { entries_.push_back(nullptr); }
     std::size_t size() const { return entries_.size(); }
@@ -35,7 +37,8 @@ private:
 
 /// Holds the thread's store table for the duration of a save call; the
 /// outermost scope creates it and discards it on exit.
-class RWSaveScope {
+class RWSaveScope
+{
 public:
     RWSaveScope();
     ~RWSaveScope();
@@ -46,7 +49,8 @@ public:
 
 /// Holds the thread's read table for the duration of a restore call and
 /// counts the nesting depth.
-class RWRestoreScope {
+class RWRestoreScope
+{
 public:
     RWRestoreScope();
     ~RWRestoreScope();

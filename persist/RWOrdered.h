@@ -5,7 +5,8 @@
 
 #include <vector>
 
-class RWOrdered : public RWCollection {
+class RWOrdered : public RWCollection
+{
     RW_DECLARE_COLLECTABLE(RWOrdered)
 public:
     RWOrdered() = default;

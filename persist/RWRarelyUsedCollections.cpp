@@ -7,13 +7,14 @@ RW_DEFINE_COLLECTABLE(RWBag, RWClassIDs::bag)
 RW_DEFINE_COLLECTABLE(RWSlistCollectables, RWClassIDs::slistCollectables)
 RW_DEFINE_COLLECTABLE(RWCollectableIDAssociation, RWClassIDs::collectableIDAssociation)
 
-namespace {
-
-unsigned addressHash(const void* p)
+namespace
 {
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    return static_cast<unsigned>(a ^ (a >> 3));
-}
+
+    unsigned addressHash(const void* p)
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(p);
+        return static_cast<unsigned>(a ^ (a >> 3));
+    }
 
 } // namespace
 

@@ -7,7 +7,8 @@
 #include "persist/RWSet.h"
 
 /// A set whose elements are equal only when they are the same object.
-class RWIdentitySet : public RWSet {
+class RWIdentitySet : public RWSet
+{
     RW_DECLARE_COLLECTABLE(RWIdentitySet)
 public:
     RWCollectable* insert(RWCollectable* p) override;
@@ -16,21 +17,27 @@ public:
 };
 
 /// A hashed collection that keeps equal duplicates.
-class RWBag : public RWHashTable {
+class RWBag : public RWHashTable
+{
     RW_DECLARE_COLLECTABLE(RWBag)
 };
 
 /// A singly linked list of objects (held in order).
-class RWSlistCollectables : public RWOrdered {
+class RWSlistCollectables : public RWOrdered
+{
     RW_DECLARE_COLLECTABLE(RWSlistCollectables)
 };
 
 /// An association whose key matches by identity.
-class RWCollectableIDAssociation : public RWCollectableAssociation {
+class RWCollectableIDAssociation : public RWCollectableAssociation
+{
     RW_DECLARE_COLLECTABLE(RWCollectableIDAssociation)
 public:
     RWCollectableIDAssociation() = default;
-    RWCollectableIDAssociation(RWCollectable* key, RWCollectable* value) : RWCollectableAssociation(key, value) {}
+    RWCollectableIDAssociation(RWCollectable* key, RWCollectable* value)
+        : RWCollectableAssociation(key, value)
+    {
+    }
     unsigned hash() const override;
     bool isEqual(const RWCollectable* other) const override;
 };

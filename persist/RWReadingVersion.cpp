@@ -1,7 +1,8 @@
 #include "persist/RWReadingVersion.h"
 
-namespace {
-thread_local RWCString currentTag;
+namespace
+{
+    thread_local RWCString currentTag;
 }
 
 void rwSetReadingVersion(const RWCString& tag)
@@ -19,7 +20,8 @@ bool rwReadingVersionAtLeast(const char* tag)
     return currentTag.compareTo(tag, RWCString::exact) >= 0;
 }
 
-RWReadingVersionScope::RWReadingVersionScope(const RWCString& tag) : previous_(currentTag)
+RWReadingVersionScope::RWReadingVersionScope(const RWCString& tag)
+    : previous_(currentTag)
 {
     currentTag = tag;
 }

@@ -14,7 +14,8 @@ const RWCString& rwGetReadingVersion();
 bool rwReadingVersionAtLeast(const char* tag);
 
 /// Sets the reading version for one scope; restores the previous on exit.
-class RWReadingVersionScope {
+class RWReadingVersionScope
+{
 public:
     explicit RWReadingVersionScope(const RWCString& tag);
     ~RWReadingVersionScope();

@@ -3,7 +3,8 @@
 
 #include "persist/RWHashTable.h"
 
-class RWSet : public RWHashTable {
+class RWSet : public RWHashTable
+{
     RW_DECLARE_COLLECTABLE(RWSet)
 public:
     RWSet() = default;

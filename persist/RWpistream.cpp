@@ -6,34 +6,39 @@
 #include <limits>
 #include <type_traits>
 
-namespace {
-
-constexpr int kEof = std::char_traits<char>::eof();
-
-bool isWhite(int c)
+namespace
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
-bool isDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
+    constexpr int kEof = std::char_traits<char>::eof();
 
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+    bool isWhite(int c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    bool isDigit(int c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    int hexValue(int c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
 
 } // namespace
 
-RWpistream::RWpistream(std::istream& is) : RWvistream(is), buf_(is.rdbuf()) {}
+RWpistream::RWpistream(std::istream& is)
+    : RWvistream(is)
+    , buf_(is.rdbuf())
+{
+}
 
 RWpistream::~RWpistream() = default;
 
@@ -51,27 +56,31 @@ bool RWpistream::skipWhite()
     int c = buf_->sgetc();
     while (c != kEof && isWhite(c))
         c = buf_->snextc();
-    if (c == kEof) {
+    if (c == kEof)
+    {
         setstate(std::ios_base::eofbit | std::ios_base::failbit);
         return false;
     }
     return true;
 }
 
-template <class T> void RWpistream::readInteger(T& out)
+template <class T>
+void RWpistream::readInteger(T& out)
 {
     if (!begin() || !skipWhite())
         return;
     int c = buf_->sgetc();
     bool negative = false;
-    if (c == '+' || c == '-') {
+    if (c == '+' || c == '-')
+    {
         negative = c == '-';
         c = buf_->snextc();
     }
     unsigned long long magnitude = 0;
     bool overflow = false;
     int digits = 0;
-    while (c != kEof && isDigit(c)) {
+    while (c != kEof && isDigit(c))
+    {
         const unsigned d = static_cast<unsigned>(c - '0');
         if (magnitude > (std::numeric_limits<unsigned long long>::max() - d) / 10)
             overflow = true;
@@ -82,26 +91,31 @@ template <class T> void RWpistream::readInteger(T& out)
     }
     if (c == kEof)
         setstate(std::ios_base::eofbit);
-    if (digits == 0) {
+    if (digits == 0)
+    {
         out = 0;
         setstate(std::ios_base::failbit);
         return;
     }
     using U = std::make_unsigned_t<T>;
-    if constexpr (std::is_signed_v<T>) {
-        const unsigned long long limit = negative
-            ? static_cast<unsigned long long>(std::numeric_limits<T>::max()) + 1
-            : static_cast<unsigned long long>(std::numeric_limits<T>::max());
-        if (overflow || magnitude > limit) {
+    if constexpr (std::is_signed_v<T>)
+    {
+        const unsigned long long limit = negative ? static_cast<unsigned long long>(std::numeric_limits<T>::max()) + 1
+                                                  : static_cast<unsigned long long>(std::numeric_limits<T>::max());
+        if (overflow || magnitude > limit)
+        {
             out = negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
             setstate(std::ios_base::failbit);
             return;
         }
         const U bits = negative ? static_cast<U>(0 - magnitude) : static_cast<U>(magnitude);
         out = static_cast<T>(bits);
-    } else {
+    }
+    else
+    {
         // As with the standard extraction, a minus sign negates modulo 2^N.
-        if (overflow || magnitude > std::numeric_limits<T>::max()) {
+        if (overflow || magnitude > std::numeric_limits<T>::max())
+        {
             out = std::numeric_limits<T>::max();
             setstate(std::ios_base::failbit);
             return;
@@ -110,14 +124,16 @@ template <class T> void RWpistream::readInteger(T& out)
     }
 }
 
-template <class T> void RWpistream::readReal(T& out)
+template <class T>
+void RWpistream::readReal(T& out)
 {
     if (!begin() || !skipWhite())
         return;
     char text[512];
     std::size_t n = 0;
     bool tooLong = false;
-    auto take = [&](int ch) {
+    auto take = [&](int ch)
+    {
         if (n < sizeof text)
             text[n++] = static_cast<char>(ch);
         else
@@ -126,29 +142,35 @@ template <class T> void RWpistream::readReal(T& out)
     };
     int c = buf_->sgetc();
     bool negative = false;
-    if (c == '+' || c == '-') {
+    if (c == '+' || c == '-')
+    {
         negative = c == '-';
         c = buf_->snextc();
     }
     int mantissaDigits = 0;
-    while (c != kEof && isDigit(c)) {
+    while (c != kEof && isDigit(c))
+    {
         c = take(c);
         ++mantissaDigits;
     }
-    if (c == '.') {
+    if (c == '.')
+    {
         c = take(c);
-        while (c != kEof && isDigit(c)) {
+        while (c != kEof && isDigit(c))
+        {
             c = take(c);
             ++mantissaDigits;
         }
     }
     bool valid = mantissaDigits > 0;
-    if (valid && (c == 'e' || c == 'E')) {
+    if (valid && (c == 'e' || c == 'E'))
+    {
         c = take(c);
         if (c == '+' || c == '-')
             c = take(c);
         int exponentDigits = 0;
-        while (c != kEof && isDigit(c)) {
+        while (c != kEof && isDigit(c))
+        {
             c = take(c);
             ++exponentDigits;
         }
@@ -156,14 +178,16 @@ template <class T> void RWpistream::readReal(T& out)
     }
     if (c == kEof)
         setstate(std::ios_base::eofbit);
-    if (!valid || tooLong) {
+    if (!valid || tooLong)
+    {
         out = 0;
         setstate(std::ios_base::failbit);
         return;
     }
     T value = 0;
     auto r = std::from_chars(text, text + n, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
+    if (r.ec == std::errc::result_out_of_range)
+    {
         // Too large or too small for the type: the standard extraction's answer.
         bool tiny = false;
         for (std::size_t i = 0; i + 1 < n; ++i)
@@ -175,7 +199,8 @@ template <class T> void RWpistream::readReal(T& out)
         setstate(std::ios_base::failbit);
         return;
     }
-    if (r.ec != std::errc() || r.ptr != text + n) {
+    if (r.ec != std::errc() || r.ptr != text + n)
+    {
         out = 0;
         setstate(std::ios_base::failbit);
         return;
@@ -183,7 +208,8 @@ template <class T> void RWpistream::readReal(T& out)
     out = negative ? -value : value;
 }
 
-template <class T> void RWpistream::readTruncated(T& out)
+template <class T>
+void RWpistream::readTruncated(T& out)
 {
     long value = 0;
     readInteger(value);
@@ -198,67 +224,85 @@ int RWpistream::getCChar()
     int c = buf_->sbumpc();
     while (c == '\n')
         c = buf_->sbumpc();
-    if (c == kEof) {
+    if (c == kEof)
+    {
         setstate(std::ios_base::eofbit | std::ios_base::failbit);
         return -1;
     }
     if (c != '\\')
         return c;
     c = buf_->sbumpc();
-    switch (c) {
-    case kEof:
-        setstate(std::ios_base::eofbit | std::ios_base::failbit);
-        return -1;
-    case 'a': return 7;
-    case 'b': return 8;
-    case 'f': return 12;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'v': return 11;
-    case '[': return '{';
-    case ']': return '}';
-    case 'x': {
-        // Up to two further bytes, converted as hexadecimal from the left.
-        int value = 0;
-        bool inNumber = true;
-        for (int i = 0; i < 2; ++i) {
-            const int h = buf_->sbumpc();
-            if (h == kEof) {
-                setstate(std::ios_base::eofbit);
-                break;
+    switch (c)
+    {
+        case kEof:
+            setstate(std::ios_base::eofbit | std::ios_base::failbit);
+            return -1;
+        case 'a':
+            return 7;
+        case 'b':
+            return 8;
+        case 'f':
+            return 12;
+        case 'n':
+            return 10;
+        case 'r':
+            return 13;
+        case 't':
+            return 9;
+        case 'v':
+            return 11;
+        case '[':
+            return '{';
+        case ']':
+            return '}';
+        case 'x':
+        {
+            // Up to two further bytes, converted as hexadecimal from the left.
+            int value = 0;
+            bool inNumber = true;
+            for (int i = 0; i < 2; ++i)
+            {
+                const int h = buf_->sbumpc();
+                if (h == kEof)
+                {
+                    setstate(std::ios_base::eofbit);
+                    break;
+                }
+                const int v = hexValue(h);
+                if (v < 0)
+                    inNumber = false;
+                else if (inNumber)
+                    value = value * 16 + v;
             }
-            const int v = hexValue(h);
-            if (v < 0)
-                inNumber = false;
-            else if (inNumber)
-                value = value * 16 + v;
+            return value;
         }
-        return value;
-    }
-    default:
-        return c; // '"', '\\' and every other byte stand for themselves
+        default:
+            return c; // '"', '\\' and every other byte stand for themselves
     }
 }
 
 void RWpistream::skipRestOfString()
 {
-    for (;;) {
+    for (;;)
+    {
         int c = buf_->sbumpc();
-        if (c == kEof) {
+        if (c == kEof)
+        {
             setstate(std::ios_base::eofbit);
             return;
         }
         if (c == '"')
             return;
-        if (c == '\\' && buf_->sbumpc() == kEof) {
+        if (c == '\\' && buf_->sbumpc() == kEof)
+        {
             setstate(std::ios_base::eofbit);
             return;
         }
     }
 }
 
-template <class Store> std::size_t RWpistream::readQuoted(std::size_t maxChars, Store&& store)
+template <class Store>
+std::size_t RWpistream::readQuoted(std::size_t maxChars, Store&& store)
 {
     if (!skipWhite())
         return 0;
@@ -267,21 +311,26 @@ template <class Store> std::size_t RWpistream::readQuoted(std::size_t maxChars, 
         throw RWExternalErr(RWMessages::syntaxError("\"", c));
     buf_->sbumpc();
     std::size_t count = 0;
-    for (;;) {
+    for (;;)
+    {
         c = buf_->sgetc();
-        if (c == kEof) {
+        if (c == kEof)
+        {
             setstate(std::ios_base::eofbit | std::ios_base::failbit);
             break;
         }
-        if (c == '\n' || c == '\r') {
+        if (c == '\n' || c == '\r')
+        {
             buf_->sbumpc();
             continue;
         }
-        if (c == '"') {
+        if (c == '"')
+        {
             buf_->sbumpc();
             break;
         }
-        if (count >= maxChars) {
+        if (count >= maxChars)
+        {
             skipRestOfString();
             setstate(std::ios_base::failbit);
             break;
@@ -297,7 +346,8 @@ template <class Store> std::size_t RWpistream::readQuoted(std::size_t maxChars, 
 
 RWvistream& RWpistream::getString(char* buffer, std::size_t n)
 {
-    if (n == 0 || !buffer) {
+    if (n == 0 || !buffer)
+    {
         setstate(std::ios_base::failbit);
         return *this;
     }
@@ -343,7 +393,8 @@ RWvistream& RWpistream::operator>>(unsigned char& c)
 bool RWpistream::expect(char wanted, const char* name)
 {
     const int c = buf_->sgetc();
-    if (c == kEof) {
+    if (c == kEof)
+    {
         setstate(std::ios_base::eofbit | std::ios_base::failbit);
         return false;
     }
@@ -361,16 +412,19 @@ RWvistream& RWpistream::operator>>(wchar_t& c)
         return *this;
     unsigned long value = 0;
     int digits = 0;
-    for (; digits < 8; ++digits) {
+    for (; digits < 8; ++digits)
+    {
         const int h = buf_->sgetc();
         if (h == kEof || hexValue(h) < 0)
             break;
         value = value * 16 + static_cast<unsigned long>(hexValue(h));
         buf_->sbumpc();
     }
-    if (digits == 0) {
+    if (digits == 0)
+    {
         const int h = buf_->sgetc();
-        if (h == kEof) {
+        if (h == kEof)
+        {
             setstate(std::ios_base::eofbit | std::ios_base::failbit);
             return *this;
         }
@@ -381,14 +435,46 @@ RWvistream& RWpistream::operator>>(wchar_t& c)
     return *this;
 }
 
-RWvistream& RWpistream::operator>>(double& v) { readReal(v); return *this; }
-RWvistream& RWpistream::operator>>(float& v) { readReal(v); return *this; }
-RWvistream& RWpistream::operator>>(int& v) { readInteger(v); return *this; }
-RWvistream& RWpistream::operator>>(long& v) { readInteger(v); return *this; }
-RWvistream& RWpistream::operator>>(short& v) { readInteger(v); return *this; }
-RWvistream& RWpistream::operator>>(unsigned short& v) { readInteger(v); return *this; }
-RWvistream& RWpistream::operator>>(unsigned int& v) { readInteger(v); return *this; }
-RWvistream& RWpistream::operator>>(unsigned long& v) { readInteger(v); return *this; }
+RWvistream& RWpistream::operator>>(double& v)
+{
+    readReal(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(float& v)
+{
+    readReal(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(int& v)
+{
+    readInteger(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(long& v)
+{
+    readInteger(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(short& v)
+{
+    readInteger(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(unsigned short& v)
+{
+    readInteger(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(unsigned int& v)
+{
+    readInteger(v);
+    return *this;
+}
+RWvistream& RWpistream::operator>>(unsigned long& v)
+{
+    readInteger(v);
+    return *this;
+}
 
 int RWpistream::get()
 {
@@ -399,16 +485,28 @@ int RWpistream::get()
     return fail() ? -1 : value;
 }
 
-RWvistream& RWpistream::get(char& c) { readTruncated(c); return *this; }
-RWvistream& RWpistream::get(wchar_t& c) { readTruncated(c); return *this; }
-RWvistream& RWpistream::get(unsigned char& c) { readTruncated(c); return *this; }
+RWvistream& RWpistream::get(char& c)
+{
+    readTruncated(c);
+    return *this;
+}
+RWvistream& RWpistream::get(wchar_t& c)
+{
+    readTruncated(c);
+    return *this;
+}
+RWvistream& RWpistream::get(unsigned char& c)
+{
+    readTruncated(c);
+    return *this;
+}
 
-#define RW_PISTREAM_ARRAY_GET(T, READ)                       \
-    RWvistream& RWpistream::get(T* p, std::size_t n)         \
-    {                                                        \
-        for (std::size_t i = 0; i < n && good(); ++i)        \
-            READ(p[i]);                                      \
-        return *this;                                        \
+#define RW_PISTREAM_ARRAY_GET(T, READ)                                                                                 \
+    RWvistream& RWpistream::get(T* p, std::size_t n)                                                                   \
+    {                                                                                                                  \
+        for (std::size_t i = 0; i < n && good(); ++i)                                                                  \
+            READ(p[i]);                                                                                                \
+        return *this;                                                                                                  \
     }
 
 RW_PISTREAM_ARRAY_GET(char, readTruncated)

@@ -6,7 +6,8 @@
 
 #include <istream>
 
-class RWpistream : public RWvistream {
+class RWpistream : public RWvistream
+{
 public:
     /// Reads through the buffer of `is`.
     explicit RWpistream(std::istream& is);
@@ -50,10 +51,14 @@ private:
     bool skipWhite();
     void skipRestOfString();
     bool expect(char wanted, const char* name);
-    template <class T> void readInteger(T& out);
-    template <class T> void readReal(T& out);
-    template <class T> void readTruncated(T& out);
-    template <class Store> std::size_t readQuoted(std::size_t maxChars, Store&& store);
+    template <class T>
+    void readInteger(T& out);
+    template <class T>
+    void readReal(T& out);
+    template <class T>
+    void readTruncated(T& out);
+    template <class Store>
+    std::size_t readQuoted(std::size_t maxChars, Store&& store);
 
     std::streambuf* buf_;
 };

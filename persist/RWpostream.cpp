@@ -3,64 +3,99 @@
 #include <charconv>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-// How one byte is written: its text and how many characters it counts.
-struct Escape {
-    char text[4];
-    unsigned char length;
-};
-
-struct EscapeTable {
-    Escape entries[256];
-
-    EscapeTable()
+    // How one byte is written: its text and how many characters it counts.
+    struct Escape
     {
-        static const char hex[] = "0123456789abcdef";
-        for (int b = 0; b < 256; ++b) {
-            Escape& e = entries[b];
-            const char* two = nullptr;
-            switch (b) {
-            case 7: two = "\\a"; break;
-            case 8: two = "\\b"; break;
-            case 9: two = "\\t"; break;
-            case 10: two = "\\n"; break;
-            case 11: two = "\\v"; break;
-            case 12: two = "\\f"; break;
-            case 13: two = "\\r"; break;
-            case '"': two = "\\\""; break;
-            case '\\': two = "\\\\"; break;
-            case '{': two = "\\["; break;
-            case '}': two = "\\]"; break;
-            default: break;
-            }
-            if (two) {
-                std::memcpy(e.text, two, 2);
-                e.length = 2;
-            } else if (b >= 0x21 && b <= 0x7E) {
-                e.text[0] = static_cast<char>(b);
-                e.length = 1;
-            } else {
-                e.text[0] = '\\';
-                e.text[1] = 'x';
-                e.text[2] = hex[b >> 4];
-                e.text[3] = hex[b & 15];
-                e.length = 4;
+        char text[4];
+        unsigned char length;
+    };
+
+    struct EscapeTable
+    {
+        Escape entries[256];
+
+        EscapeTable()
+        {
+            static const char hex[] = "0123456789abcdef";
+            for (int b = 0; b < 256; ++b)
+            {
+                Escape& e = entries[b];
+                const char* two = nullptr;
+                switch (b)
+                {
+                    case 7:
+                        two = "\\a";
+                        break;
+                    case 8:
+                        two = "\\b";
+                        break;
+                    case 9:
+                        two = "\\t";
+                        break;
+                    case 10:
+                        two = "\\n";
+                        break;
+                    case 11:
+                        two = "\\v";
+                        break;
+                    case 12:
+                        two = "\\f";
+                        break;
+                    case 13:
+                        two = "\\r";
+                        break;
+                    case '"':
+                        two = "\\\"";
+                        break;
+                    case '\\':
+                        two = "\\\\";
+                        break;
+                    case '{':
+                        two = "\\[";
+                        break;
+                    case '}':
+                        two = "\\]";
+                        break;
+                    default:
+                        break;
+                }
+                if (two)
+                {
+                    std::memcpy(e.text, two, 2);
+                    e.length = 2;
+                }
+                else if (b >= 0x21 && b <= 0x7E)
+                {
+                    e.text[0] = static_cast<char>(b);
+                    e.length = 1;
+                }
+                else
+                {
+                    e.text[0] = '\\';
+                    e.text[1] = 'x';
+                    e.text[2] = hex[b >> 4];
+                    e.text[3] = hex[b & 15];
+                    e.length = 4;
+                }
             }
         }
-    }
-};
+    };
 
-const EscapeTable& escapes()
-{
-    static const EscapeTable table;
-    return table;
-}
+    const EscapeTable& escapes()
+    {
+        static const EscapeTable table;
+        return table;
+    }
 
 } // namespace
 
 RWpostream::RWpostream(std::ostream& os)
-    : RWvostream(os), os_(os), buf_(os.rdbuf())
+    : RWvostream(os)
+    , os_(os)
+    , buf_(os.rdbuf())
 {
     os_.setf(std::ios_base::scientific, std::ios_base::floatfield);
     os_.precision(16);
@@ -83,7 +118,8 @@ void RWpostream::raw(char c)
 void RWpostream::putCounted(const char* text, unsigned length)
 {
     column_ += length;
-    if (column_ > maxColumn) {
+    if (column_ > maxColumn)
+    {
         raw('\n');
         column_ = length;
     }
@@ -156,14 +192,46 @@ RWvostream& RWpostream::operator<<(wchar_t c)
     return *this;
 }
 
-RWvostream& RWpostream::operator<<(double v) { putReal(v); return *this; }
-RWvostream& RWpostream::operator<<(float v) { putReal(static_cast<double>(v)); return *this; }
-RWvostream& RWpostream::operator<<(int v) { putNumber(v); return *this; }
-RWvostream& RWpostream::operator<<(unsigned int v) { putUnsigned(v); return *this; }
-RWvostream& RWpostream::operator<<(long v) { putNumber(v); return *this; }
-RWvostream& RWpostream::operator<<(unsigned long v) { putUnsigned(v); return *this; }
-RWvostream& RWpostream::operator<<(short v) { putNumber(v); return *this; }
-RWvostream& RWpostream::operator<<(unsigned short v) { putUnsigned(v); return *this; }
+RWvostream& RWpostream::operator<<(double v)
+{
+    putReal(v);
+    return *this;
+}
+RWvostream& RWpostream::operator<<(float v)
+{
+    putReal(static_cast<double>(v));
+    return *this;
+}
+RWvostream& RWpostream::operator<<(int v)
+{
+    putNumber(v);
+    return *this;
+}
+RWvostream& RWpostream::operator<<(unsigned int v)
+{
+    putUnsigned(v);
+    return *this;
+}
+RWvostream& RWpostream::operator<<(long v)
+{
+    putNumber(v);
+    return *this;
+}
+RWvostream& RWpostream::operator<<(unsigned long v)
+{
+    putUnsigned(v);
+    return *this;
+}
+RWvostream& RWpostream::operator<<(short v)
+{
+    putNumber(v);
+    return *this;
+}
+RWvostream& RWpostream::operator<<(unsigned short v)
+{
+    putUnsigned(v);
+    return *this;
+}
 
 RWvostream& RWpostream::flush()
 {
@@ -172,9 +240,21 @@ RWvostream& RWpostream::flush()
     return *this;
 }
 
-RWvostream& RWpostream::put(char c) { putNumber(static_cast<signed char>(c)); return *this; }
-RWvostream& RWpostream::put(unsigned char c) { putUnsigned(c); return *this; }
-RWvostream& RWpostream::put(wchar_t c) { putNumber(c); return *this; }
+RWvostream& RWpostream::put(char c)
+{
+    putNumber(static_cast<signed char>(c));
+    return *this;
+}
+RWvostream& RWpostream::put(unsigned char c)
+{
+    putUnsigned(c);
+    return *this;
+}
+RWvostream& RWpostream::put(wchar_t c)
+{
+    putNumber(c);
+    return *this;
+}
 
 RWvostream& RWpostream::put(const char* p, std::size_t n)
 {

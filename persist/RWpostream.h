@@ -6,7 +6,8 @@
 
 #include <ostream>
 
-class RWpostream : public RWvostream {
+class RWpostream : public RWvostream
+{
 public:
     /// Writes through the buffer of `os`. Sets the stream's floating-point
     /// format to scientific with precision 16.

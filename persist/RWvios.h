@@ -3,7 +3,8 @@
 
 #include <ios>
 
-class RWvios {
+class RWvios
+{
 public:
     virtual ~RWvios() = default;
 
@@ -23,7 +24,10 @@ public:
     explicit operator bool() const { return !fail(); }
 
 protected:
-    explicit RWvios(std::ios& ios) : ios_(&ios) {}
+    explicit RWvios(std::ios& ios)
+        : ios_(&ios)
+    {
+    }
     RWvios(const RWvios&) = delete;
     RWvios& operator=(const RWvios&) = delete;
 

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <string>
 
-class RWvistream : public RWvios {
+class RWvistream : public RWvios
+{
 public:
     ~RWvistream() override = default;
 
@@ -47,5 +48,8 @@ public:
     virtual RWvistream& getCountedString(std::string& out, std::size_t length) = 0;
 
 protected:
-    explicit RWvistream(std::ios& ios) : RWvios(ios) {}
+    explicit RWvistream(std::ios& ios)
+        : RWvios(ios)
+    {
+    }
 };

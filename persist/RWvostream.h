@@ -5,7 +5,8 @@
 
 #include <cstddef>
 
-class RWvostream : public RWvios {
+class RWvostream : public RWvios
+{
 public:
     ~RWvostream() override = default;
 
@@ -39,5 +40,8 @@ public:
     virtual RWvostream& put(const double* p, std::size_t n) = 0;
 
 protected:
-    explicit RWvostream(std::ios& ios) : RWvios(ios) {}
+    explicit RWvostream(std::ios& ios)
+        : RWvios(ios)
+    {
+    }
 };
