@@ -8,7 +8,10 @@
 class LUFilePath
 {
 public:
-    explicit LUFilePath(const RWCString& path) : mPath(path) {}
+    explicit LUFilePath(const RWCString& path)
+        : mPath(path)
+    {
+    }
 
     // Before the last colon; "" when there is none.
     RWCString GetRootOnly() const;

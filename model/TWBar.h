@@ -8,7 +8,10 @@ class TWBar : public RWCollectable
 {
 public:
     TWBar() = default;
-    explicit TWBar(const LMFraction& position) : mPosition(position) {}
+    explicit TWBar(const LMFraction& position)
+        : mPosition(position)
+    {
+    }
     const LMFraction& GetPosition() const { return mPosition; }
 
     unsigned hash() const override { return mPosition.hash() ^ isA(); }

@@ -12,9 +12,9 @@
 
 namespace
 {
-const char* const kGMAliases[] = { "Tabla", "Dholak",  "Manjeera",    "Dhol",  "Bells", "Gunghroo",
-                                   "Duff",  "Duggis",  "Tambourines", "Chimta", "Tumbi", "Ghatam",
-                                   "Tanpura", "Drums", "Bass",        "Guitar", "General" };
+    const char* const kGMAliases[] = { "Tabla",   "Dholak", "Manjeera",    "Dhol",   "Bells",  "Gunghroo",
+                                       "Duff",    "Duggis", "Tambourines", "Chimta", "Tumbi",  "Ghatam",
+                                       "Tanpura", "Drums",  "Bass",        "Guitar", "General" };
 }
 
 TWComponentsMgr::TWComponentsMgr()
@@ -30,7 +30,8 @@ TWComponentsMgr::~TWComponentsMgr()
 
 void TWComponentsMgr::CreateBuiltins()
 {
-    auto addAlias = [this](const char* name, const char* family, bool first, bool second) {
+    auto addAlias = [this](const char* name, const char* family, bool first, bool second)
+    {
         mAliases.insertKeyAndValue(new RWCollectableString(name),
                                    new TWInstrumentAlias(name, name, family, first, second));
     };
@@ -39,10 +40,12 @@ void TWComponentsMgr::CreateBuiltins()
     for (const char* name : kGMAliases)
         addAlias(name, "GM", true, false);
 
-    for (TWInstrumentAlias* alias : GetAliases()) {
+    for (TWInstrumentAlias* alias : GetAliases())
+    {
         const RWCString& name = alias->GetInstrumentName();
-        TWInstrument* instrument = alias->GetFamily() == "Audio" ? static_cast<TWInstrument*>(new TWAudioInstrument(name))
-                                                                 : new TWGMInstrument(name);
+        TWInstrument* instrument = alias->GetFamily() == "Audio"
+                                       ? static_cast<TWInstrument*>(new TWAudioInstrument(name))
+                                       : new TWGMInstrument(name);
         instrument->AddInstrumentPart("Main", 0, 127, 0, false);
         instrument->AddFactory()->AddRootFolder();
         mInstruments.insertKeyAndValue(new RWCollectableString(name), instrument);
@@ -85,16 +88,16 @@ TWInstrument* TWComponentsMgr::GetNewInstrument(const RWCString& name) const
 std::vector<TWInstrument*> TWComponentsMgr::GetInstruments() const
 {
     std::vector<TWInstrument*> instruments;
-    mInstruments.forEachKeyAndValue(
-        [&](RWCollectable*, RWCollectable* value) { instruments.push_back(static_cast<TWInstrument*>(value)); });
+    mInstruments.forEachKeyAndValue([&](RWCollectable*, RWCollectable* value)
+                                    { instruments.push_back(static_cast<TWInstrument*>(value)); });
     return instruments;
 }
 
 std::vector<TWInstrumentAlias*> TWComponentsMgr::GetAliases() const
 {
     std::vector<TWInstrumentAlias*> aliases;
-    mAliases.forEachKeyAndValue(
-        [&](RWCollectable*, RWCollectable* value) { aliases.push_back(static_cast<TWInstrumentAlias*>(value)); });
+    mAliases.forEachKeyAndValue([&](RWCollectable*, RWCollectable* value)
+                                { aliases.push_back(static_cast<TWInstrumentAlias*>(value)); });
     return aliases;
 }
 
@@ -118,8 +121,8 @@ TWFactory* TWComponentsMgr::NewTrackFactory(TWInstrumentTrack* track) const
     TWFactory* factory = source->MinimalClone(own);
     own->AdoptFactory(factory);
     TWRootFolder* root = factory->GetRootFolder();
-    TWRhythmicCycle* main = factory->CreateRhythmicCycle("MainSequence", "Track sequence", root, LMFraction(1), 300,
-                                                         300, 300);
+    TWRhythmicCycle* main =
+        factory->CreateRhythmicCycle("MainSequence", "Track sequence", root, LMFraction(1), 300, 300, 300);
     track->SetMainSequence(main);
     track->SetMainFolder(root);
     const long long cells = TWTrackArrangement::Floor(track->GetTrackFactor() * LMFraction(300));

@@ -13,10 +13,22 @@
 #include <vector>
 
 // A composition owns its graph and is never copied: copy() gives a new one.
-RWCollectable* TWComposition::newSpecies() const { return new TWComposition; }
-RWCollectable* TWComposition::copy() const { return new TWComposition; }
-RWClassID TWComposition::isA() const { return TWClassIDs::Composition; }
-RWCollectable* TWComposition::create() { return new TWComposition; }
+RWCollectable* TWComposition::newSpecies() const
+{
+    return new TWComposition;
+}
+RWCollectable* TWComposition::copy() const
+{
+    return new TWComposition;
+}
+RWClassID TWComposition::isA() const
+{
+    return TWClassIDs::Composition;
+}
+RWCollectable* TWComposition::create()
+{
+    return new TWComposition;
+}
 
 TWComposition::TWComposition()
 {
@@ -121,15 +133,18 @@ void TWComposition::TrimUnused()
 
 void TWComposition::AvoidChannel10()
 {
-    for (RWCollectable* p : mTracks) {
+    for (RWCollectable* p : mTracks)
+    {
         auto* track = static_cast<TWInstrumentTrack*>(p);
         if (track->GetChannel() != 9)
             continue;
-        for (short channel = 0; channel < 16; ++channel) {
-            const bool used = std::any_of(mTracks.begin(), mTracks.end(), [&](RWCollectable* q) {
-                return static_cast<TWInstrumentTrack*>(q)->GetChannel() == channel;
-            });
-            if (!used) {
+        for (short channel = 0; channel < 16; ++channel)
+        {
+            const bool used = std::any_of(mTracks.begin(), mTracks.end(),
+                                          [&](RWCollectable* q)
+                                          { return static_cast<TWInstrumentTrack*>(q)->GetChannel() == channel; });
+            if (!used)
+            {
                 track->SetChannel(channel);
                 mDirty = true;
                 break;
@@ -144,18 +159,24 @@ void TWComposition::AssignAlternateChannels()
         static_cast<TWInstrumentTrack*>(p)->SetAlternateChannel(static_cast<TWInstrumentTrack*>(p)->GetChannel());
     if (!GetSettings()->GetAlternateChannels())
         return;
-    for (RWCollectable* p : mTracks) {
+    for (RWCollectable* p : mTracks)
+    {
         auto* track = static_cast<TWInstrumentTrack*>(p);
         if (!track->GetAlternateChannelAllowed())
             continue;
-        for (short channel = 0; channel < 16; ++channel) {
+        for (short channel = 0; channel < 16; ++channel)
+        {
             if (channel == 9)
                 continue;
-            const bool used = std::any_of(mTracks.begin(), mTracks.end(), [&](RWCollectable* q) {
-                const auto* other = static_cast<TWInstrumentTrack*>(q);
-                return other->GetChannel() == channel || other->GetAlternateChannel() == channel;
-            });
-            if (!used) {
+            const bool used =
+                std::any_of(mTracks.begin(), mTracks.end(),
+                            [&](RWCollectable* q)
+                            {
+                                const auto* other = static_cast<TWInstrumentTrack*>(q);
+                                return other->GetChannel() == channel || other->GetAlternateChannel() == channel;
+                            });
+            if (!used)
+            {
                 track->SetAlternateChannel(channel);
                 break;
             }
@@ -178,9 +199,9 @@ TWLoopRange* TWComposition::AddLoopRange(unsigned long start, unsigned long end,
 void TWComposition::SortLoopRanges()
 {
     std::vector<RWCollectable*> ranges(mLoopRanges.begin(), mLoopRanges.end());
-    std::stable_sort(ranges.begin(), ranges.end(), [](RWCollectable* a, RWCollectable* b) {
-        return static_cast<TWLoopRange*>(a)->GetStart() < static_cast<TWLoopRange*>(b)->GetStart();
-    });
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](RWCollectable* a, RWCollectable* b)
+                     { return static_cast<TWLoopRange*>(a)->GetStart() < static_cast<TWLoopRange*>(b)->GetStart(); });
     mLoopRanges.clear();
     for (RWCollectable* p : ranges)
         mLoopRanges.insert(p);
@@ -223,7 +244,8 @@ void TWComposition::restoreGuts(RWvistream& s)
     ReadMember(s, mTempo);
     ReadMember(s, mBarSize);
     ReadMember(s, mThirdFraction);
-    if (rwReadingVersionAtLeast("QN306")) {
+    if (rwReadingVersionAtLeast("QN306"))
+    {
         Read(s, mLegacyLoopCount);
         ReadMember(s, mLegacyLoopStart);
         ReadMember(s, mLegacyLoopEnd);
@@ -234,7 +256,8 @@ void TWComposition::restoreGuts(RWvistream& s)
         Fail(s); // something else where a track or a loop range belongs
     if (!rwReadingVersionAtLeast("QN311"))
         ConvertLegacyLoop();
-    if (rwReadingVersionAtLeast("QN312")) {
+    if (rwReadingVersionAtLeast("QN312"))
+    {
         Read(s, mVolume);
         Read(s, mPitch);
         ReadMember(s, mStyle);
@@ -251,14 +274,17 @@ bool TWComposition::KeepOnlyTracksAndRanges()
 {
     bool allWanted = true;
     // A damaged file may put anything in these lists, even one object twice.
-    auto keep = [&allWanted](RWOrdered& list, auto isWanted) {
+    auto keep = [&allWanted](RWOrdered& list, auto isWanted)
+    {
         std::vector<RWCollectable*> kept;
-        list.forEach([&](RWCollectable* p) {
-            if (!isWanted(p))
-                allWanted = false;
-            else if (std::find(kept.begin(), kept.end(), p) == kept.end())
-                kept.push_back(p);
-        });
+        list.forEach(
+            [&](RWCollectable* p)
+            {
+                if (!isWanted(p))
+                    allWanted = false;
+                else if (std::find(kept.begin(), kept.end(), p) == kept.end())
+                    kept.push_back(p);
+            });
         list.clear();
         for (RWCollectable* p : kept)
             list.insert(p);
@@ -279,7 +305,8 @@ void TWComposition::ConvertLegacyLoop()
         return;
     if (mLoopRanges.isEmpty())
         AddLoopRange(0, 0, 0);
-    auto tick = [](const LMFraction& beat) {
+    auto tick = [](const LMFraction& beat)
+    {
         const LMFraction ticks = beat * LMFraction(480);
         const long long value = static_cast<long long>(ticks.numerator()) / ticks.denominator();
         return value > 0 ? static_cast<unsigned long>(value) : 0ul;

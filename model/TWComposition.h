@@ -77,8 +77,8 @@ public:
     // Appends a track for the library instrument `instrument` ("GM",
     // "Audio", ...) with its own clone of it and its track library; answers
     // the number of tracks, or -1 when there is no such instrument.
-    int AddInstrumentTrack(const RWCString& instrument, short channel, const RWCString& patch, int sa,
-                           int factor, int volume, int pan);
+    int AddInstrumentTrack(const RWCString& instrument, short channel, const RWCString& patch, int sa, int factor,
+                           int volume, int pan);
     bool RemoveTrack(int index);
     bool MoveTrack(int from, int to);
     std::vector<TWTrackItem> GetItemsInTrack(int index) const;
@@ -101,7 +101,11 @@ public:
     void SortLoopRanges();
 
     // Takes an object made for this composition.
-    template <class T> T* Adopt(T* p) { return mObjects.Adopt(p); }
+    template <class T>
+    T* Adopt(T* p)
+    {
+        return mObjects.Adopt(p);
+    }
     // Takes the objects of the read that made this composition.
     void TakeObjects(TWObjectArena& arena) { mObjects.TakeAll(arena); }
 
@@ -119,7 +123,7 @@ private:
     int mIncreaseBy = -1;
     int mCyclesPerIncrease = 1;
     int mMode = 3;
-    TWTrack mControlTrack{ "Control" };
+    TWTrack mControlTrack { "Control" };
     LMFraction mTempo = 120;
     LMFraction mBarSize = 4;
     LMFraction mThirdFraction = 0;

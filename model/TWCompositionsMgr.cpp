@@ -17,36 +17,37 @@
 
 namespace
 {
-bool RefreshTracks(RWCollectable* p)
-{
-    auto* composition = dynamic_cast<TWComposition*>(p);
-    if (!composition)
-        return false;
-    for (std::size_t i = 0; i < composition->GetTrackCount(); ++i) {
-        unsigned long tick = 0;
-        composition->GetTrack(static_cast<int>(i))->RefreshMIDITrack(tick, 0);
+    bool RefreshTracks(RWCollectable* p)
+    {
+        auto* composition = dynamic_cast<TWComposition*>(p);
+        if (!composition)
+            return false;
+        for (std::size_t i = 0; i < composition->GetTrackCount(); ++i)
+        {
+            unsigned long tick = 0;
+            composition->GetTrack(static_cast<int>(i))->RefreshMIDITrack(tick, 0);
+        }
+        return true;
     }
-    return true;
-}
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+    std::string Upper(std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    }
 
-// A detached copy: not a client of the items its cells use.
-TWRhythmicItem* DetachedCopy(const TWRhythmicItem* item)
-{
-    TWRhythmicItem* copy = item->Clone();
-    if (auto* sequence = dynamic_cast<TWRhythmicSequence*>(copy))
-        for (std::size_t i = 0; i < sequence->GetCellCount(); ++i)
-            if (TWRhythmicItem* used = sequence->GetSequencedItem(static_cast<int>(i))->GetItem())
-                used->RemoveClient(sequence);
-    return copy;
-}
+    // A detached copy: not a client of the items its cells use.
+    TWRhythmicItem* DetachedCopy(const TWRhythmicItem* item)
+    {
+        TWRhythmicItem* copy = item->Clone();
+        if (auto* sequence = dynamic_cast<TWRhythmicSequence*>(copy))
+            for (std::size_t i = 0; i < sequence->GetCellCount(); ++i)
+                if (TWRhythmicItem* used = sequence->GetSequencedItem(static_cast<int>(i))->GetItem())
+                    used->RemoveClient(sequence);
+        return copy;
+    }
 } // namespace
 
 TWCompositionsMgr::TWCompositionsMgr()
@@ -118,15 +119,19 @@ TWComposition* TWCompositionsMgr::ReadComposition(const std::string& path)
     RWCollectable* root = nullptr;
     {
         RWReadingVersionScope scope("");
-        try {
+        try
+        {
             root = TWRestoreObjects(s, arena);
-        } catch (...) {
+        }
+        catch (...)
+        {
             // Damaged or hostile data: what the read made is gone.
             return nullptr;
         }
     }
     auto* composition = dynamic_cast<TWComposition*>(root);
-    if (!composition || s.fail()) {
+    if (!composition || s.fail())
+    {
         arena.DestroyAll();
         return nullptr;
     }
@@ -142,7 +147,8 @@ bool TWCompositionsMgr::LoadComposition(const std::string& path, int index)
     PrepareUndo(nullptr, false, false);
     SetSlot(index, nullptr);
     TWComposition* composition = ReadComposition(path);
-    if (!composition) {
+    if (!composition)
+    {
         if (index == 0)
             ClearComposition(0);
         return false;
@@ -187,7 +193,8 @@ bool TWCompositionsMgr::MoveTrackItem(int track, TWRhythmicItem* item, int insta
     if (!t || width <= 0)
         return false;
     Edited(composition);
-    const LMFraction units = LMFraction(position) * t->GetTrackFactor() * GetSettings()->GetViewFraction() / LMFraction(width);
+    const LMFraction units =
+        LMFraction(position) * t->GetTrackFactor() * GetSettings()->GetViewFraction() / LMFraction(width);
     return t->MoveTrackItem(item, instance, units);
 }
 
@@ -235,8 +242,7 @@ bool TWCompositionsMgr::SetTrackPatch(int track, const RWCString& patchName)
     return true;
 }
 
-bool TWCompositionsMgr::ReplaceTrackItem(int track, int range, TWRhythmicSequence* sequence, const RWCString& name,
-                                         int)
+bool TWCompositionsMgr::ReplaceTrackItem(int track, int range, TWRhythmicSequence* sequence, const RWCString& name, int)
 {
     TWComposition* composition = GetComposition(0);
     TWInstrumentTrack* t = composition ? composition->GetTrack(track) : nullptr;
@@ -246,10 +252,13 @@ bool TWCompositionsMgr::ReplaceTrackItem(int track, int range, TWRhythmicSequenc
         return false;
     Edited(composition);
     TWRhythmicItem* placed = sequence;
-    if (sequence->GetFactory() != factory) {
+    if (sequence->GetFactory() != factory)
+    {
         TWFolder* folder = factory->AddNewComponentFolder();
         placed = folder ? factory->MoveItem(sequence, folder, name) : nullptr;
-    } else if (!name.isNull()) {
+    }
+    else if (!name.isNull())
+    {
         factory->RenameItem(sequence, factory->ProvideUniqueName(name, sequence->GetFolder()));
     }
     auto* placedSequence = dynamic_cast<TWRhythmicSequence*>(placed);
@@ -263,7 +272,8 @@ bool TWCompositionsMgr::ReplaceTrackItem(int track, int range, TWRhythmicSequenc
 void TWCompositionsMgr::PrepareUndo(TWRhythmicItem* item, bool flag1, bool flag2)
 {
     mUndoCopy.reset();
-    if (item) {
+    if (item)
+    {
         mUndoCopy.reset(DetachedCopy(item));
         const TWFactory* factory = item->GetFactory();
         if (factory && factory->isTrackFactory())

@@ -22,7 +22,8 @@ void TWContainer::restoreGuts(RWvistream& s)
 {
     using namespace TWStream;
     const RWCString tag = mFactory ? RWCString(mFactory->GetVersionTag()) : rwGetReadingVersion();
-    if (tag.compareTo("3.0") <= 0) {
+    if (tag.compareTo("3.0") <= 0)
+    {
         RestoreOldestLayout(s);
         return;
     }

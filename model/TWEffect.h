@@ -9,7 +9,11 @@ class TWEffect : public RWCollectable
     RW_DECLARE_COLLECTABLE(TWEffect)
 public:
     TWEffect() = default;
-    TWEffect(const RWCString& name, const RWCString& state) : mName(name), mState(state) {}
+    TWEffect(const RWCString& name, const RWCString& state)
+        : mName(name)
+        , mState(state)
+    {
+    }
 
     const RWCollectableString& GetName() const { return mName; }
     void SetName(const RWCString& name) { mName = name; }

@@ -2,21 +2,23 @@
 
 #include "model/LUFilePath.h"
 #include "model/TWFolder.h"
-#include "model/TWLoopFiles.h"
 #include "model/TWInstrument.h"
+#include "model/TWLoopFiles.h"
 #include "model/TWMelodicStroke.h"
 #include "model/TWRhythmicCycle.h"
 
 namespace
 {
-thread_local TWFactory* g_ReadingFactory = nullptr;
-constexpr int kMaxFolderDepth = 256;
+    thread_local TWFactory* g_ReadingFactory = nullptr;
+    constexpr int kMaxFolderDepth = 256;
 } // namespace
 
-TWFactory::TWFactory(TWInstrument* instrument) : mInstrument(instrument)
+TWFactory::TWFactory(TWInstrument* instrument)
+    : mInstrument(instrument)
 {
     mContainer.SetFactory(this);
-    if (instrument) {
+    if (instrument)
+    {
         mContainer.SetName(instrument->GetName());
         mContainer.SetRhythmic(instrument->isRhythmic());
     }
@@ -64,7 +66,8 @@ RWCollectable* TWFactory::GetDefaultStroke(const TWFolder* folder) const
     if (mContainer.isRhythmic())
         return mContainer.GetDefaultStroke();
     const TWFolder* f = folder;
-    for (int depth = 0; f && !f->isRoot() && depth < kMaxFolderDepth; ++depth) {
+    for (int depth = 0; f && !f->isRoot() && depth < kMaxFolderDepth; ++depth)
+    {
         const auto* sub = dynamic_cast<const TWSubFolder*>(f);
         f = sub ? sub->GetParent() : nullptr;
     }
@@ -109,7 +112,8 @@ TWFolder* TWFactory::CreateSubFolder(const RWCString& path)
     std::string partial = root.isNull() ? std::string() : root.str() + ":";
     const std::string rest = filePath.GetPathWithoutRoot().str();
     std::size_t start = 0;
-    while (start < rest.size()) {
+    while (start < rest.size())
+    {
         std::size_t end = rest.find('\\', start);
         if (end == std::string::npos)
             end = rest.size();
@@ -163,7 +167,8 @@ TWFactory* TWFactory::GetReadingFactory()
     return g_ReadingFactory;
 }
 
-TWFactory::ReadingScope::ReadingScope(TWFactory* factory) : mPrevious(g_ReadingFactory)
+TWFactory::ReadingScope::ReadingScope(TWFactory* factory)
+    : mPrevious(g_ReadingFactory)
 {
     g_ReadingFactory = factory;
 }
@@ -175,16 +180,15 @@ TWFactory::ReadingScope::~ReadingScope()
 
 namespace
 {
-// How deep items that use other items are brought along.
-constexpr int kMaxMoveDepth = 16;
+    // How deep items that use other items are brought along.
+    constexpr int kMaxMoveDepth = 16;
 } // namespace
 
 RWCString TWFactory::ProvideUniqueName(const RWCString& name, const TWFolder* folder) const
 {
     const RWCString path = folder ? folder->GetFolderPath() : RWCString();
-    auto isFree = [&](const RWCString& candidate) {
-        return !GetItem(path + candidate) && !GetFolder(path + candidate + RWCString("\\"));
-    };
+    auto isFree = [&](const RWCString& candidate)
+    { return !GetItem(path + candidate) && !GetFolder(path + candidate + RWCString("\\")); };
     if (isFree(name))
         return name;
     RWCString candidate = RWCString("Copy of ") + name;
@@ -199,7 +203,8 @@ TWFolder* TWFactory::AddNewComponentFolder()
     if (!root)
         return nullptr;
     const RWCString rootPath = root->GetFolderPath();
-    for (unsigned long n = 1;; ++n) {
+    for (unsigned long n = 1;; ++n)
+    {
         const RWCString name("Comp#" + std::to_string(n));
         if (!GetFolder(rootPath + name + RWCString("\\")))
             return CreateSubFolder(name, root);
@@ -253,17 +258,20 @@ TWRhythmicItem* TWFactory::CopyIn(TWRhythmicItem* item, TWFolder* target, const 
     sequence->SetReporter(text(original->GetReporter()));
     sequence->SetCycle(text(original->GetCycle()));
     sequence->ClearStyles();
-    original->GetStyles().forEach([&](RWCollectable* p) {
-        if (auto* style = dynamic_cast<RWCollectableString*>(p))
-            sequence->AddStyle(*style);
-    });
+    original->GetStyles().forEach(
+        [&](RWCollectable* p)
+        {
+            if (auto* style = dynamic_cast<RWCollectableString*>(p))
+                sequence->AddStyle(*style);
+        });
     sequence->SetTrackLink(original->GetTrackLink() == item ? copy : nullptr);
     // The items the cells use come along; the silent stroke becomes this
     // library's.
     RWCollectable* sourceSilence = source ? source->GetDefaultStroke(item->GetFolder()) : nullptr;
     RWCollectable* silence = GetDefaultStroke(target);
     const int count = static_cast<int>(sequence->GetCellCount());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         TWSequencedItem* cell = sequence->GetSequencedItem(i);
         TWRhythmicItem* used = cell->GetItem();
         if (!used || !source || used->GetFactory() != source)
@@ -273,13 +281,15 @@ TWRhythmicItem* TWFactory::CopyIn(TWRhythmicItem* item, TWFolder* target, const 
             replacement = dynamic_cast<TWRhythmicItem*>(silence);
         else if (depth < kMaxMoveDepth)
             replacement = MoveItemAt(used, target, used->GetName(), depth + 1);
-        if (replacement) {
+        if (replacement)
+        {
             used->RemoveClient(sequence);
             cell->SetItem(replacement);
         }
     }
     sequence->ImpactChanges();
-    if (source && !source->isTrackFactory() && !sequence->GetUnderlyingName().isNull()) {
+    if (source && !source->isTrackFactory() && !sequence->GetUnderlyingName().isNull())
+    {
         const std::string copied = TWLoopFiles::dragBinaryFileCopy(item->GetUnderlyingPath());
         if (!copied.empty())
             sequence->SetUnderlyingName(copied);
@@ -328,7 +338,8 @@ TWFactory* TWFactory::MinimalClone(TWInstrument* instrument) const
     clone->mContainer.GetFolders().insert(root);
     clone->mContainer.GetRoots().insert(root);
     auto* stroke = dynamic_cast<TWRhythmicItem*>(GetDefaultStroke(sourceRoot));
-    if (TWRhythmicItem* copied = clone->MoveItem(stroke, root, "")) {
+    if (TWRhythmicItem* copied = clone->MoveItem(stroke, root, ""))
+    {
         if (clone->mContainer.isRhythmic())
             clone->mContainer.SetDefaultStroke(copied);
         else

@@ -61,8 +61,8 @@ public:
     TWRhythmicCycle* CreateRhythmicCycle(const RWCString& name, const RWCString& alias, TWFolder* folder,
                                          const LMFraction& fraction, int count, const LMFraction& beats,
                                          const LMFraction& wrap);
-    TWRhythmicPattern* CreateRhythmicPattern(const RWCString& name, const RWCString& alias, TWFolder* folder,
-                                             int count, const LMFraction& beats, const LMFraction& wrap);
+    TWRhythmicPattern* CreateRhythmicPattern(const RWCString& name, const RWCString& alias, TWFolder* folder, int count,
+                                             const LMFraction& beats, const LMFraction& wrap);
     TWMelodicStroke* CreateMelodicStroke(const RWCString& name, const RWCString& alias, TWFolder* folder);
     // Enters an item made elsewhere into the container's and its folder's
     // items (the factory takes it).
@@ -98,7 +98,11 @@ public:
     TWFactory* MinimalClone(TWInstrument* instrument) const;
 
     // Takes an object made for this library.
-    template <class T> T* Adopt(T* p) { return mOwned.Adopt(p); }
+    template <class T>
+    T* Adopt(T* p)
+    {
+        return mOwned.Adopt(p);
+    }
 
     // The factory whose library is being read on this thread, or nil.
     static TWFactory* GetReadingFactory();

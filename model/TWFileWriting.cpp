@@ -16,13 +16,15 @@ bool TWReplaceFile(const std::string& path, const std::function<void(RWvostream&
     bool ok = false;
     {
         RWpofstream s(temp);
-        if (s.isOpen()) {
+        if (s.isOpen())
+        {
             write(s);
             ok = s.good();
             ok = s.close() && ok;
         }
     }
-    if (ok) {
+    if (ok)
+    {
         fs::rename(temp, target, ec);
         ok = !ec;
     }

@@ -10,22 +10,24 @@ RW_DEFINE_COLLECTABLE(TWSubFolder, TWClassIDs::SubFolder)
 
 namespace
 {
-// Deepest folder nesting a path is built for; a damaged file may even make
-// a folder its own ancestor.
-constexpr int kMaxFolderDepth = 256;
+    // Deepest folder nesting a path is built for; a damaged file may even make
+    // a folder its own ancestor.
+    constexpr int kMaxFolderDepth = 256;
 
-bool PathOf(const RWCollectable* p, RWCString& path)
-{
-    if (const auto* folder = dynamic_cast<const TWFolder*>(p)) {
-        path = folder->GetFolderPath();
-        return true;
+    bool PathOf(const RWCollectable* p, RWCString& path)
+    {
+        if (const auto* folder = dynamic_cast<const TWFolder*>(p))
+        {
+            path = folder->GetFolderPath();
+            return true;
+        }
+        if (const auto* key = dynamic_cast<const TWFolderKey*>(p))
+        {
+            path = key->GetFolderPath();
+            return true;
+        }
+        return false;
     }
-    if (const auto* key = dynamic_cast<const TWFolderKey*>(p)) {
-        path = key->GetFolderPath();
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 bool TWFolder::isRhythmicLibrary() const
@@ -80,7 +82,8 @@ void TWRootFolder::saveGuts(RWvostream& s) const
 {
     mName.recursiveSaveOn(s);
     TWFolder::saveGuts(s);
-    if (!isRhythmicLibrary()) {
+    if (!isRhythmicLibrary())
+    {
         s << mRaagProperties;
         s << mDefaultStroke;
     }
@@ -90,7 +93,8 @@ void TWRootFolder::restoreGuts(RWvistream& s)
 {
     TWStream::ReadMember(s, mName);
     TWFolder::restoreGuts(s);
-    if (!isRhythmicLibrary()) {
+    if (!isRhythmicLibrary())
+    {
         mRaagProperties = TWStream::ReadRef(s);
         mDefaultStroke = TWStream::ReadRef(s);
     }
@@ -100,11 +104,15 @@ RWCString TWSubFolder::GetFolderPath() const
 {
     std::string path = mName.str() + "\\";
     const RWCollectable* parent = mParent;
-    for (int depth = 0; parent && depth < kMaxFolderDepth; ++depth) {
-        if (const auto* sub = dynamic_cast<const TWSubFolder*>(parent)) {
+    for (int depth = 0; parent && depth < kMaxFolderDepth; ++depth)
+    {
+        if (const auto* sub = dynamic_cast<const TWSubFolder*>(parent))
+        {
             path = sub->mName.str() + "\\" + path;
             parent = sub->mParent;
-        } else {
+        }
+        else
+        {
             if (const auto* root = dynamic_cast<const TWRootFolder*>(parent))
                 path = root->GetFolderPath().str() + path;
             break;

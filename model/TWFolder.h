@@ -15,7 +15,10 @@ class TWFolder : public RWCollectable
 {
 public:
     TWFolder() = default;
-    explicit TWFolder(TWFactory* factory) : mFactory(factory) {}
+    explicit TWFolder(TWFactory* factory)
+        : mFactory(factory)
+    {
+    }
 
     virtual RWCString GetFolderPath() const = 0;
     virtual RWCString GetName() const = 0;
@@ -50,7 +53,10 @@ class TWRootFolder : public TWFolder
     RW_DECLARE_COLLECTABLE(TWRootFolder)
 public:
     TWRootFolder() = default;
-    explicit TWRootFolder(TWFactory* factory) : TWFolder(factory) {}
+    explicit TWRootFolder(TWFactory* factory)
+        : TWFolder(factory)
+    {
+    }
 
     RWCString GetFolderPath() const override;
     RWCString GetName() const override;
@@ -78,7 +84,11 @@ class TWSubFolder : public TWFolder
 public:
     TWSubFolder() = default;
     TWSubFolder(TWFactory* factory, const RWCString& name, TWFolder* parent)
-        : TWFolder(factory), mName(name), mParent(parent) {}
+        : TWFolder(factory)
+        , mName(name)
+        , mParent(parent)
+    {
+    }
 
     RWCString GetFolderPath() const override;
     RWCString GetName() const override { return mName; }
@@ -99,7 +109,10 @@ private:
 class TWFolderKey : public RWCollectable
 {
 public:
-    explicit TWFolderKey(const RWCString& path) : mPath(path) {}
+    explicit TWFolderKey(const RWCString& path)
+        : mPath(path)
+    {
+    }
     const RWCString& GetFolderPath() const { return mPath; }
     RWCString GetName() const;
     unsigned hash() const override;
@@ -112,7 +125,10 @@ private:
 class TWItemKey : public RWCollectable
 {
 public:
-    explicit TWItemKey(const RWCString& path) : mPath(path) {}
+    explicit TWItemKey(const RWCString& path)
+        : mPath(path)
+    {
+    }
     const RWCString& GetItemPath() const { return mPath; }
     RWCString GetName() const;
     unsigned hash() const override;

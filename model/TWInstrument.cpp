@@ -16,13 +16,17 @@ RW_DEFINE_COLLECTABLE(TWStringsInstrument, TWClassIDs::StringsInstrument)
 RW_DEFINE_COLLECTABLE(TWWindInstrument, TWClassIDs::WindInstrument)
 RW_DEFINE_COLLECTABLE(TWDroneInstrument, TWClassIDs::DroneInstrument)
 
-TWInstrument::TWInstrument(const RWCString& name) : mName(name)
+TWInstrument::TWInstrument(const RWCString& name)
+    : mName(name)
 {
     UpdateExclusive();
 }
 
 TWInstrument::TWInstrument(const TWInstrument& other)
-    : RWCollectable(other), mName(other.mName), mExclusive(other.mExclusive), mOption(other.mOption)
+    : RWCollectable(other)
+    , mName(other.mName)
+    , mExclusive(other.mExclusive)
+    , mOption(other.mOption)
 {
     for (RWCollectable* p : other.mParts)
         if (auto* part = dynamic_cast<TWInstrumentPart*>(p))
@@ -107,7 +111,8 @@ void TWInstrument::restoreGuts(RWvistream& s)
     Read(s, hasFactory);
     if (rwReadingVersionAtLeast("QN308"))
         Read(s, mOption);
-    if (hasFactory && s.good()) {
+    if (hasFactory && s.good())
+    {
         auto* factory = new TWFactory(this);
         factory->SetVersionTag(rwGetReadingVersion());
         AdoptFactory(factory);

@@ -12,7 +12,13 @@ public:
     TWInstrumentAlias() = default;
     TWInstrumentAlias(const RWCString& alias, const RWCString& instrument, const RWCString& family, bool first,
                       bool second)
-        : mAliasName(alias), mInstrumentName(instrument), mFamily(family), mFirst(first), mSecond(second) {}
+        : mAliasName(alias)
+        , mInstrumentName(instrument)
+        , mFamily(family)
+        , mFirst(first)
+        , mSecond(second)
+    {
+    }
 
     const RWCollectableString& GetAliasName() const { return mAliasName; }
     const RWCollectableString& GetInstrumentName() const { return mInstrumentName; }

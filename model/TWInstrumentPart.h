@@ -11,7 +11,11 @@ class TWInstrumentPart : public RWCollectable
 public:
     TWInstrumentPart() = default;
     TWInstrumentPart(const RWCString& name, short first, short second, short third, bool flag)
-        : mName(name), mShorts{ first, second, third }, mFlag(flag) {}
+        : mName(name)
+        , mShorts { first, second, third }
+        , mFlag(flag)
+    {
+    }
 
     const RWCollectableString& GetName() const { return mName; }
     short GetShort(int i) const { return i >= 0 && i < 3 ? mShorts[i] : 0; }

@@ -17,10 +17,10 @@ RW_DEFINE_COLLECTABLE(TWInstrumentTrack, TWClassIDs::InstrumentTrack)
 
 namespace
 {
-int Truncated(const LMFraction& f)
-{
-    return static_cast<int>(static_cast<long long>(f.numerator()) / static_cast<long long>(f.denominator()));
-}
+    int Truncated(const LMFraction& f)
+    {
+        return static_cast<int>(static_cast<long long>(f.numerator()) / static_cast<long long>(f.denominator()));
+    }
 } // namespace
 
 TWInstrument* TWInstrumentTrack::GetInstrument() const
@@ -77,9 +77,12 @@ void TWInstrumentTrack::SetMIDIPatch(const RWCString& name)
 {
     TWPlaybackMgr* table = GetPlaybackMgr();
     TWMIDIPatch* patch = table->GetDefaultPatch(name);
-    if (patch) {
+    if (patch)
+    {
         mPatchName = patch->mName;
-    } else {
+    }
+    else
+    {
         patch = table->GetPatch(1);
         mPatchName = "";
     }
@@ -104,7 +107,8 @@ std::vector<TWTrackItem> TWInstrumentTrack::GetItemsInTrack() const
 {
     std::vector<TWTrackItem> items;
     const TWTrackArrangement arrangement(GetMainSequence(), GetTrackFactor());
-    for (const auto& instance : arrangement.GetInstances()) {
+    for (const auto& instance : arrangement.GetInstances())
+    {
         TWTrackItem item;
         item.item = dynamic_cast<TWRhythmicSequence*>(instance.item);
         item.start = Truncated(instance.start);
@@ -245,15 +249,15 @@ void TWInstrumentTrack::restoreGuts(RWvistream& s)
         Read(s, key);
     Read(s, mChannel);
     ReadMember(s, mPatchName);
-    if (rwReadingVersionAtLeast("QN312")) {
+    if (rwReadingVersionAtLeast("QN312"))
+    {
         for (float& value : mFloats)
             Read(s, value);
         Read(s, mPitchShift);
     }
     // Wrong classes where the instrument, folder or sequence belong make the
     // file unreadable.
-    if ((mInstrument && !GetInstrument()) || (mMainFolder && !GetMainFolder())
-        || (mMainSequence && !GetMainSequence()))
+    if ((mInstrument && !GetInstrument()) || (mMainFolder && !GetMainFolder()) || (mMainSequence && !GetMainSequence()))
         Fail(s);
     if (TWInstrument* instrument = GetInstrument())
         instrument->SetTrackOwner(this);

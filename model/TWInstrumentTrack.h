@@ -24,11 +24,28 @@ class TWInstrumentTrack : public TWTrack
 {
     RW_DECLARE_COLLECTABLE(TWInstrumentTrack)
 public:
-    enum Float { Attack, Decay, Sustain, Fade, Release, Pitch, SemitonePitch, SpareOne, AlternateSemitonePitch,
-                 Volume, Pan, SpareTwo, kFloatCount };
+    enum Float
+    {
+        Attack,
+        Decay,
+        Sustain,
+        Fade,
+        Release,
+        Pitch,
+        SemitonePitch,
+        SpareOne,
+        AlternateSemitonePitch,
+        Volume,
+        Pan,
+        SpareTwo,
+        kFloatCount
+    };
 
     TWInstrumentTrack() = default;
-    explicit TWInstrumentTrack(const RWCString& name) : TWTrack(name) {}
+    explicit TWInstrumentTrack(const RWCString& name)
+        : TWTrack(name)
+    {
+    }
 
     // Regenerates the run-time track's events and clips from the main sequence.
     bool RefreshMIDITrack(unsigned long& tick, int flags) override;

@@ -4,8 +4,8 @@
 #include "model/TWStreamHelpers.h"
 #include "model/TWSwarManager.h"
 
-#include <vector>
 #include "persist/RWCollectableInt.h"
+#include <vector>
 
 RW_DEFINE_COLLECTABLE(TWDeltaPitch, TWClassIDs::DeltaPitch)
 RW_DEFINE_COLLECTABLE(TWSequencedPoint, TWClassIDs::SequencedPoint)
@@ -74,7 +74,8 @@ void TWRaagProperties::restoreGuts(RWvistream& s)
     mSamvadi = TWShareNote(s, ReadRef(s));
     ReadMember(s, mAscending);
     ReadMember(s, mDescending);
-    for (RWOrdered* list : { &mAscending, &mDescending }) {
+    for (RWOrdered* list : { &mAscending, &mDescending })
+    {
         std::vector<RWCollectable*> notes(list->begin(), list->end());
         list->clear();
         for (RWCollectable* p : notes)

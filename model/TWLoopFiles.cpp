@@ -11,22 +11,22 @@ namespace fs = std::filesystem;
 
 namespace
 {
-TWLoopFiles::MIDIConverter g_Converter;
+    TWLoopFiles::MIDIConverter g_Converter;
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+    std::string Lower(std::string text)
+    {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    }
 
-bool EndsWithIgnoringCase(const std::string& text, const char* suffix)
-{
-    const std::string end(suffix);
-    return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
-}
+    bool EndsWithIgnoringCase(const std::string& text, const char* suffix)
+    {
+        const std::string end(suffix);
+        return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
+    }
 
-constexpr unsigned long long kFirstNumber = 100000;
+    constexpr unsigned long long kFirstNumber = 100000;
 } // namespace
 
 std::string TWLoopFiles::getNextAvailableBinaryName(const std::string& directory, const std::string& extension)
@@ -38,7 +38,8 @@ std::string TWLoopFiles::getNextAvailableBinaryName(const std::string& directory
     // count and overwrite a file.
     bool found = false;
     unsigned long long highest = 0;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+    {
         const std::string name = it->path().filename().string();
         if (name.size() <= 2 + extension.size() || name.compare(0, 2, "RZ") != 0
             || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
@@ -72,7 +73,8 @@ std::string TWLoopFiles::dragBinaryFileCopy(const std::string& path, const std::
     const std::string extension = fs::path(path).extension().string();
     const std::string name = getNextAvailableBinaryName(tempFolder, extension);
     const fs::path target = fs::path(tempFolder) / name;
-    if (!fs::copy_file(path, target, fs::copy_options::none, ec) || ec) {
+    if (!fs::copy_file(path, target, fs::copy_options::none, ec) || ec)
+    {
         fs::remove(target, ec);
         return std::string();
     }

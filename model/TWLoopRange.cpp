@@ -7,7 +7,12 @@
 RW_DEFINE_COLLECTABLE(TWLoopRange, TWClassIDs::LoopRange)
 
 TWLoopRange::TWLoopRange(unsigned long start, unsigned long end, unsigned long repeats, TWComposition* composition)
-    : mStart(start), mEnd(end), mRepeats(repeats), mComposition(composition), mInitialStart(start), mInitialEnd(end)
+    : mStart(start)
+    , mEnd(end)
+    , mRepeats(repeats)
+    , mComposition(composition)
+    , mInitialStart(start)
+    , mInitialEnd(end)
 {
 }
 
@@ -31,10 +36,12 @@ unsigned long TWLoopRange::InLoop(unsigned long tick)
     if (tick != mEnd || mPlayed >= mRepeats)
         return tick;
     ++mPlayed;
-    if (TWComposition* composition = GetComposition()) {
+    if (TWComposition* composition = GetComposition())
+    {
         const long long increase = composition->GetIncreaseBy();
         const long long period = 4LL * (static_cast<long long>(composition->GetCyclesPerIncrease()) + 1);
-        if (increase > 0 && period > 0 && mPlayed % static_cast<unsigned long long>(period) == 0) {
+        if (increase > 0 && period > 0 && mPlayed % static_cast<unsigned long long>(period) == 0)
+        {
             const LMFraction raised = composition->GetTempo() * LMFraction(increase + 100, 100);
             composition->SetTempo(LMFraction(raised.numerator() / static_cast<long long>(raised.denominator())));
         }

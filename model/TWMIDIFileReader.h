@@ -7,8 +7,8 @@
 // engine registers a reader (built on its MIDI file support) at start-up.
 struct TWMIDIFileEvent
 {
-    long long tick = 0;               // in the file's ticks
-    std::vector<std::uint8_t> bytes;  // the whole message, meta events included
+    long long tick = 0;              // in the file's ticks
+    std::vector<std::uint8_t> bytes; // the whole message, meta events included
 };
 
 class TWMIDIFileReader

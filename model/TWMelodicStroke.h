@@ -26,7 +26,9 @@ class TWMelodicStroke : public TWRhythmicItem
 public:
     TWMelodicStroke() = default;
     TWMelodicStroke(const RWCString& name, const RWCString& alias, TWFolder* folder)
-        : TWRhythmicItem(name, alias, folder) {}
+        : TWRhythmicItem(name, alias, folder)
+    {
+    }
 
     TWRhythmicItem* Clone() const override;
     void SetDisplayTexts(const RWCString& one, const RWCString& two)
@@ -59,7 +61,9 @@ class TWJoinedStroke : public TWRhythmicItem
 public:
     TWJoinedStroke() = default;
     TWJoinedStroke(const RWCString& name, const RWCString& alias, TWFolder* folder)
-        : TWRhythmicItem(name, alias, folder) {}
+        : TWRhythmicItem(name, alias, folder)
+    {
+    }
 
     RWCollectableString mTexts[2];
     TWMultiStroke mMultiStroke;

@@ -32,7 +32,8 @@ bool TWObjectArena::Release(const RWCollectable* p)
     if (!p || mSet.erase(p) == 0)
         return false;
     for (auto it = mObjects.begin(); it != mObjects.end(); ++it)
-        if (*it == p) {
+        if (*it == p)
+        {
             mObjects.erase(it);
             break;
         }
@@ -53,9 +54,12 @@ RWCollectable* TWRestoreObjects(RWvistream& s, TWObjectArena& arena, RWCollectab
 {
     RWCreationLog log;
     RWCollectable* result = nullptr;
-    try {
+    try
+    {
         result = RWCollectable::recursiveRestoreFrom(s, into);
-    } catch (...) {
+    }
+    catch (...)
+    {
         log.destroyAll();
         throw;
     }

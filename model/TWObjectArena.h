@@ -27,7 +27,8 @@ public:
     ~TWObjectArena() { DestroyAll(); }
 
     /// Takes `p` (nil and objects already held are ignored); answers `p`.
-    template <class T> T* Adopt(T* p)
+    template <class T>
+    T* Adopt(T* p)
     {
         AdoptObject(p);
         return p;

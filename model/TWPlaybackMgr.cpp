@@ -12,7 +12,7 @@
 
 namespace
 {
-TWPlaybackMgr::MIDIRefresher g_MIDIRefresher = nullptr;
+    TWPlaybackMgr::MIDIRefresher g_MIDIRefresher = nullptr;
 }
 
 TWPlaybackMgr::TWPlaybackMgr()
@@ -80,21 +80,27 @@ bool TWPlaybackMgr::LoadPatchesFrom(const std::string& path)
     bool complete = false;
     {
         RWCreationLog log;
-        try {
+        try
+        {
             TWStream::ReadTopLevelValue(s, tag);
-            if (tag.compareTo(kVersionTag) <= 0) {
+            if (tag.compareTo(kVersionTag) <= 0)
+            {
                 RWCollectable::recursiveRestoreFrom(s, &read);
                 complete = !s.fail();
             }
-        } catch (const std::exception&) {
+        }
+        catch (const std::exception&)
+        {
             // Damaged data, or a path that is no readable file.
             complete = false;
         }
         // The user list keeps copies of the entries; everything read goes.
-        read.forEach([this](RWCollectable* p) {
-            if (auto* patch = dynamic_cast<TWMIDIPatch*>(p))
-                mUserList.insert(new TWMIDIPatch(*patch));
-        });
+        read.forEach(
+            [this](RWCollectable* p)
+            {
+                if (auto* patch = dynamic_cast<TWMIDIPatch*>(p))
+                    mUserList.insert(new TWMIDIPatch(*patch));
+            });
         read.clear();
         log.destroyAll();
     }
@@ -131,15 +137,18 @@ bool TWPlaybackMgr::SavePatchesTo(const std::string& path) const
 {
     if (mKeepUnreadFile)
         return false;
-    return TWReplaceFile(path, [this](RWvostream& s) {
-        RWCollectableString(kVersionTag).recursiveSaveOn(s);
-        mUserList.recursiveSaveOn(s);
-    });
+    return TWReplaceFile(path,
+                         [this](RWvostream& s)
+                         {
+                             RWCollectableString(kVersionTag).recursiveSaveOn(s);
+                             mUserList.recursiveSaveOn(s);
+                         });
 }
 
 TWMIDIPatch* TWPlaybackMgr::GetMIDIPatch(short bank, short subBank, short slot) const
 {
-    for (RWCollectable* p : mMainList) {
+    for (RWCollectable* p : mMainList)
+    {
         auto* patch = static_cast<TWMIDIPatch*>(p);
         if (patch->HasKey(bank, subBank, slot))
             return patch;

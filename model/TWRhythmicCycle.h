@@ -11,7 +11,10 @@ public:
     TWRhythmicCycle() = default;
     TWRhythmicCycle(const RWCString& name, const RWCString& alias, TWFolder* folder, const LMFraction& fraction,
                     int count, const LMFraction& beats, const LMFraction& wrap)
-        : TWRhythmicSequence(name, alias, folder, count, beats, wrap), mCycleFraction(fraction) {}
+        : TWRhythmicSequence(name, alias, folder, count, beats, wrap)
+        , mCycleFraction(fraction)
+    {
+    }
 
     TWRhythmicItem* Clone() const override { return new TWRhythmicCycle(*this); }
     const LMFraction& GetCycleFraction() const { return mCycleFraction; }
@@ -37,7 +40,9 @@ public:
     TWRhythmicPattern() = default;
     TWRhythmicPattern(const RWCString& name, const RWCString& alias, TWFolder* folder, int count,
                       const LMFraction& beats, const LMFraction& wrap)
-        : TWRhythmicSequence(name, alias, folder, count, beats, wrap) {}
+        : TWRhythmicSequence(name, alias, folder, count, beats, wrap)
+    {
+    }
     TWRhythmicItem* Clone() const override { return new TWRhythmicPattern(*this); }
 };
 

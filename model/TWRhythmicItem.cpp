@@ -11,22 +11,26 @@
 
 namespace
 {
-bool ItemPathOf(const RWCollectable* p, RWCString& path)
-{
-    if (const auto* item = dynamic_cast<const TWRhythmicItem*>(p)) {
-        path = item->GetItemPath();
-        return true;
+    bool ItemPathOf(const RWCollectable* p, RWCString& path)
+    {
+        if (const auto* item = dynamic_cast<const TWRhythmicItem*>(p))
+        {
+            path = item->GetItemPath();
+            return true;
+        }
+        if (const auto* key = dynamic_cast<const TWItemKey*>(p))
+        {
+            path = key->GetItemPath();
+            return true;
+        }
+        return false;
     }
-    if (const auto* key = dynamic_cast<const TWItemKey*>(p)) {
-        path = key->GetItemPath();
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 TWRhythmicItem::TWRhythmicItem(const RWCString& name, const RWCString& alias, TWFolder* folder)
-    : mFolder(folder), mName(name), mAlias(alias)
+    : mFolder(folder)
+    , mName(name)
+    , mAlias(alias)
 {
 }
 
@@ -63,7 +67,8 @@ void TWRhythmicItem::RemoveClient(TWRhythmicSequence* sequence)
 {
     RWCollectable* client = static_cast<TWRhythmicItem*>(sequence);
     for (std::size_t i = 0; i < mClients.entries(); ++i)
-        if (mClients.at(i) == client) {
+        if (mClients.at(i) == client)
+        {
             mClients.removeAt(i);
             return;
         }
@@ -77,7 +82,8 @@ std::string TWRhythmicItem::GetUnderlyingPath() const
     const TWFactory* factory = GetFactory();
     const bool trackItem = factory && factory->isTrackFactory();
     const TWSettings* settings = GetSettings();
-    const std::string folder = trackItem ? settings->GetDefaultCompositionsTempPath() : settings->GetDefaultBinariesPath();
+    const std::string folder =
+        trackItem ? settings->GetDefaultCompositionsTempPath() : settings->GetDefaultBinariesPath();
     return folder + "/" + name.str();
 }
 

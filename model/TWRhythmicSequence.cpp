@@ -9,13 +9,16 @@
 
 namespace
 {
-// More cells than a sequence may be split into at once.
-constexpr long kMaxCells = 1L << 20;
+    // More cells than a sequence may be split into at once.
+    constexpr long kMaxCells = 1L << 20;
 }
 
 TWRhythmicSequence::TWRhythmicSequence(const RWCString& name, const RWCString& alias, TWFolder* folder, int count,
                                        const LMFraction& beats, const LMFraction& wrap)
-    : TWRhythmicItem(name, alias, folder), mBeats(beats), mCellCount(count), mWrapAt(wrap)
+    : TWRhythmicItem(name, alias, folder)
+    , mBeats(beats)
+    , mCellCount(count)
+    , mWrapAt(wrap)
 {
     TWFactory* factory = GetFactory();
     auto* stroke = factory ? dynamic_cast<TWRhythmicItem*>(factory->GetDefaultStroke(folder)) : nullptr;
@@ -54,7 +57,8 @@ TWRhythmicSequence::TWRhythmicSequence(const TWRhythmicSequence& other)
 void TWRhythmicSequence::CopyCellsFrom(const TWRhythmicSequence& other)
 {
     mCells.clear();
-    for (RWCollectable* p : other.mCells) {
+    for (RWCollectable* p : other.mCells)
+    {
         auto* cell = mOwned.Adopt(new TWSequencedItem(*static_cast<TWSequencedItem*>(p)));
         mCells.insert(cell);
     }
@@ -101,7 +105,8 @@ TWSequencedItem* TWRhythmicSequence::RemoveItem(int index)
     if (index < 0)
         return nullptr;
     auto* cell = static_cast<TWSequencedItem*>(mCells.removeAt(static_cast<std::size_t>(index)));
-    if (cell) {
+    if (cell)
+    {
         ForgetUnused({ cell->GetItemRef() });
         ImpactChanges();
     }
@@ -132,7 +137,8 @@ void TWRhythmicSequence::ReplaceItems(int first, int last, const std::vector<TWS
         return;
     std::vector<RWCollectable*> all(mCells.begin(), mCells.end());
     std::vector<RWCollectable*> items;
-    for (int i = first; i <= last; ++i) {
+    for (int i = first; i <= last; ++i)
+    {
         RWCollectable* item = static_cast<TWSequencedItem*>(all[static_cast<std::size_t>(i)])->GetItemRef();
         if (std::find(items.begin(), items.end(), item) == items.end())
             items.push_back(item);
@@ -156,7 +162,8 @@ void TWRhythmicSequence::InstanceAt(int index, int& first, int& last) const
     if (!item || !item->isSequence())
         return;
     const int n = static_cast<int>(mCells.entries());
-    while (first > 0) {
+    while (first > 0)
+    {
         const TWSequencedItem* cur = GetSequencedItem(first);
         const TWSequencedItem* prev = GetSequencedItem(first - 1);
         if (prev->GetItemRef() == cur->GetItemRef() && cur->GetCellIndex() > 0
@@ -165,7 +172,8 @@ void TWRhythmicSequence::InstanceAt(int index, int& first, int& last) const
         else
             break;
     }
-    while (last + 1 < n) {
+    while (last + 1 < n)
+    {
         const TWSequencedItem* cur = GetSequencedItem(last);
         const TWSequencedItem* next = GetSequencedItem(last + 1);
         if (next->GetItemRef() == cur->GetItemRef() && next->GetCellIndex() == cur->GetCellIndex() + 1)
@@ -190,12 +198,14 @@ bool TWRhythmicSequence::GetInstanceBoundaries(const TWRhythmicItem* item, int k
         return false;
     int found = 0;
     const int n = static_cast<int>(mCells.entries());
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         if (GetSequencedItem(i)->GetItemRef() != item)
             continue;
         int f = 0, l = 0;
         InstanceAt(i, f, l);
-        if (++found == k) {
+        if (++found == k)
+        {
             first = f;
             last = l;
             return true;
@@ -233,20 +243,25 @@ bool TWRhythmicSequence::MergeItems(const TWSequencedItem* cell, int count)
     const int end = std::min(n - 1, first + count - 1);
     LMFraction removed;
     std::vector<RWCollectable*> items;
-    for (int r = last; r < end; ++r) {
+    for (int r = last; r < end; ++r)
+    {
         auto* gone = static_cast<TWSequencedItem*>(mCells.removeAt(static_cast<std::size_t>(last) + 1));
         removed += gone->GetDuration();
         items.push_back(gone->GetItemRef());
     }
-    if (removed.numerator() != 0) {
+    if (removed.numerator() != 0)
+    {
         LMFraction instance;
         for (int i = first; i <= last; ++i)
             instance += GetSequencedItem(i)->GetDuration();
-        if (instance.numerator() != 0) {
+        if (instance.numerator() != 0)
+        {
             const LMFraction stretch = (instance + removed) / instance;
             for (int i = first; i <= last; ++i)
                 GetSequencedItem(i)->SetDuration(GetSequencedItem(i)->GetDuration() * stretch);
-        } else {
+        }
+        else
+        {
             const LMFraction each = removed / LMFraction(last - first + 1);
             for (int i = first; i <= last; ++i)
                 GetSequencedItem(i)->SetDuration(each);
@@ -272,9 +287,11 @@ int TWRhythmicSequence::GetItemAtOffset(const LMFraction& offset, LMFraction& re
         return -1;
     LMFraction start;
     const int n = static_cast<int>(mCells.entries());
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const LMFraction end = start + GetSequencedItem(i)->GetDuration();
-        if (offset < end) {
+        if (offset < end)
+        {
             rest = offset - start;
             return i;
         }
@@ -289,8 +306,10 @@ void TWRhythmicSequence::Resequence()
     LMFraction offset;
     int first = 0, last = -1;
     LMFraction instance;
-    for (int i = 0; i < n; ++i) {
-        if (i > last) {
+    for (int i = 0; i < n; ++i)
+    {
+        if (i > last)
+        {
             InstanceAt(i, first, last);
             instance = LMFraction();
             for (int j = first; j <= last; ++j)
@@ -394,35 +413,42 @@ void TWRhythmicSequence::restoreGuts(RWvistream& s)
     RWCollectable* legacyStyle = ReadRef(s);
     ReadMember(s, mTempo);
     ReadMember(s, mThirdSet);
-    if (rwReadingVersionAtLeast("QN300")) {
+    if (rwReadingVersionAtLeast("QN300"))
+    {
         Read(s, mTempoFrom);
         Read(s, mTempoTo);
         ReadMember(s, mFourthList);
     }
     if (rwReadingVersionAtLeast("QN310"))
         Read(s, mDisplayValue);
-    if (!rwReadingVersionAtLeast("QN311")) {
+    if (!rwReadingVersionAtLeast("QN311"))
+    {
         mStyles.clear();
         if (legacyStyle)
             mStyles.insert(legacyStyle);
-    } else {
+    }
+    else
+    {
         ReadMember(s, mStyles);
         ReadMember(s, mThirdFraction);
         ReadMember(s, mUnderlying);
         ReadMember(s, mFourthFraction);
     }
     mStyles.forEach([this](RWCollectable* style) { RegisterSymbol(3, style); });
-    if (rwReadingVersionAtLeast("QN313")) {
+    if (rwReadingVersionAtLeast("QN313"))
+    {
         mTrackLink = ReadRef(s);
         mReadWithTrackLink = true;
     }
     // Only cells make a sequence: anything else a damaged file puts in the
     // list is dropped.
     std::vector<RWCollectable*> cells;
-    mCells.forEach([&](RWCollectable* p) {
-        if (dynamic_cast<TWSequencedItem*>(p))
-            cells.push_back(p);
-    });
+    mCells.forEach(
+        [&](RWCollectable* p)
+        {
+            if (dynamic_cast<TWSequencedItem*>(p))
+                cells.push_back(p);
+        });
     mCells.clear();
     for (RWCollectable* p : cells)
         mCells.insert(p);

@@ -10,7 +10,9 @@
 RW_DEFINE_COLLECTABLE(TWSequencedItem, TWClassIDs::SequencedItem)
 
 TWSequencedItem::TWSequencedItem(TWRhythmicItem* item, unsigned short cellIndex, const LMFraction& duration)
-    : mItem(item), mCellIndex(cellIndex), mDuration(duration)
+    : mItem(item)
+    , mCellIndex(cellIndex)
+    , mDuration(duration)
 {
 }
 

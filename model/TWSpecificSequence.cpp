@@ -25,7 +25,8 @@ void TWSpecificSequence::restoreGuts(RWvistream& s)
             factory->GetSymbolManager().AddSymbolRef(5, name);
     mLeft = ReadRef(s);
     mRight = ReadRef(s);
-    if (!rwReadingVersionAtLeast("QN300")) {
+    if (!rwReadingVersionAtLeast("QN300"))
+    {
         unsigned long value = 0;
         Read(s, mLegacyInts[0]);
         Read(s, value);
@@ -42,7 +43,8 @@ void TWSpecificSequence::restoreGuts(RWvistream& s)
     ReadFlag(s, mFlag);
     Read(s, mValues[0]);
     Read(s, mValues[1]);
-    if (rwReadingVersionAtLeast("QN308")) {
+    if (rwReadingVersionAtLeast("QN308"))
+    {
         Read(s, mValues[2]);
         Read(s, mValues[3]);
     }

@@ -22,21 +22,21 @@ RW_DEFINE_COLLECTABLE(TWAnyStroke, TWClassIDs::AnyStroke)
 
 namespace
 {
-bool SameValue(const RWCollectable* a, const RWCollectable* b)
-{
-    if (!a || !b)
-        return a == b;
-    return a == b || a->isEqual(b);
-}
+    bool SameValue(const RWCollectable* a, const RWCollectable* b)
+    {
+        if (!a || !b)
+            return a == b;
+        return a == b || a->isEqual(b);
+    }
 
-// A value's hash; containers and unknown objects hash by kind only, so the
-// hash never depends on an address.
-unsigned ValueHash(const RWCollectable* p)
-{
-    if (!p || dynamic_cast<const RWCollection*>(p))
-        return 0;
-    return p->isA() == 0x800A || p->isA() == 0x800B || p->isA() == 40 ? p->hash() : p->isA();
-}
+    // A value's hash; containers and unknown objects hash by kind only, so the
+    // hash never depends on an address.
+    unsigned ValueHash(const RWCollectable* p)
+    {
+        if (!p || dynamic_cast<const RWCollection*>(p))
+            return 0;
+        return p->isA() == 0x800A || p->isA() == 0x800B || p->isA() == 40 ? p->hash() : p->isA();
+    }
 
 } // namespace
 
@@ -67,7 +67,7 @@ unsigned TWAudibleStroke::hash() const
 {
     const TWSwar* note = GetNote();
     return GetName().hash() ^ (ValueHash(mValues[0]) * 31u) ^ (ValueHash(mValues[1]) * 131u)
-        ^ (note ? static_cast<unsigned>(note->GetIndex()) * 7u : 0u) ^ isA();
+           ^ (note ? static_cast<unsigned>(note->GetIndex()) * 7u : 0u) ^ isA();
 }
 
 bool TWAudibleStroke::isEqual(const RWCollectable* other) const
@@ -79,7 +79,7 @@ bool TWAudibleStroke::isEqual(const RWCollectable* other) const
     const TWSwar* b = stroke->GetNote();
     const bool sameNote = a == b || (a && b && a->GetIndex() == b->GetIndex());
     return sameNote && GetName() == stroke->GetName() && SameValue(mValues[0], stroke->mValues[0])
-        && SameValue(mValues[1], stroke->mValues[1]);
+           && SameValue(mValues[1], stroke->mValues[1]);
 }
 
 void TWAudibleStroke::saveGuts(RWvostream& s) const
@@ -95,7 +95,8 @@ void TWAudibleStroke::restoreGuts(RWvistream& s)
 void TWAudibleStroke::RestoreAudible(RWvistream& s, Hand hand)
 {
     mSound = TWStream::ReadRef(s);
-    if (const TWSound* sound = GetSound()) {
+    if (const TWSound* sound = GetSound())
+    {
         TWStrokesManager* manager = GetStrokesManager();
         if (hand == Hand::Left)
             manager->StoreLeftSound(sound);
@@ -169,7 +170,8 @@ void TWAnyStroke::restoreGuts(RWvistream& s)
         if (TWFactory* factory = TWFactory::GetReadingFactory())
             mName = factory->GetSymbolManager().AddSymbolRef(6, name);
     mNote = TWShareNote(s, mNote);
-    if (!rwReadingVersionAtLeast("QN306")) {
+    if (!rwReadingVersionAtLeast("QN306"))
+    {
         mValueTwo = ConvertOldValue(mValueTwo);
         const auto* sound = dynamic_cast<const TWInstrumentSound*>(mInstrumentSound);
         const TWInstrumentPart* part = sound ? sound->GetPart() : nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "persist/RWCollectable.h"
 #include "persist/RWCString.h"
+#include "persist/RWCollectable.h"
 
 class TWObjectArena;
 class TWSound;
@@ -39,7 +39,12 @@ public:
 
 protected:
     // Reading hands the sound and then the stroke to the strokes manager.
-    enum class Hand { Left, Right, Any };
+    enum class Hand
+    {
+        Left,
+        Right,
+        Any
+    };
     void RestoreAudible(RWvistream& s, Hand hand);
     void StoreInManager();
 };

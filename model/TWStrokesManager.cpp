@@ -14,7 +14,8 @@ TWSound* TWStrokesManager::Store(RWHashDictionary& table, const TWSound* sound)
         return held;
     // Every table shares the one copy kept under the name.
     auto* copy = static_cast<TWSound*>(mSounds.findValue(&key));
-    if (!copy) {
+    if (!copy)
+    {
         copy = sound->DetachedCopy(mOwned);
         mSounds.insertKeyAndValue(mOwned.Adopt(new RWCollectableString(key)), copy);
     }
@@ -48,7 +49,8 @@ TWAudibleStroke* TWStrokesManager::StoreStroke(const TWAudibleStroke* stroke)
 {
     if (!stroke)
         return nullptr;
-    if (auto* held = static_cast<TWAudibleStroke*>(mStrokes.find(stroke))) {
+    if (auto* held = static_cast<TWAudibleStroke*>(mStrokes.find(stroke)))
+    {
         StoreDuplicate(stroke);
         return held;
     }

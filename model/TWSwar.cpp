@@ -31,7 +31,8 @@ void TWSwar::saveGuts(RWvostream& s) const
 void TWSwar::restoreGuts(RWvistream& s)
 {
     using namespace TWStream;
-    if (rwReadingVersionAtLeast("QN300")) {
+    if (rwReadingVersionAtLeast("QN300"))
+    {
         Read(s, mIndex);
         Read(s, mPosition);
         Read(s, mOctave);

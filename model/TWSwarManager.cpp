@@ -3,7 +3,8 @@
 #include "model/TWStreamHelpers.h"
 #include "persist/RWReadingVersion.h"
 
-TWSwarManager::TWSwarManager() : mPreviousNotes(TWSwar::kNoteCount)
+TWSwarManager::TWSwarManager()
+    : mPreviousNotes(TWSwar::kNoteCount)
 {
     CreateAllNotes();
 }

@@ -9,7 +9,16 @@
 class TWSymbolManager
 {
 public:
-    enum SymbolType { Gharana = 0, Composer = 1, Reporter = 2, Style = 3, Cycle = 4, SpecificText = 5, SoundName = 6 };
+    enum SymbolType
+    {
+        Gharana = 0,
+        Composer = 1,
+        Reporter = 2,
+        Style = 3,
+        Cycle = 4,
+        SpecificText = 5,
+        SoundName = 6
+    };
     static constexpr int kKindCount = 7;
 
     TWSymbolManager() = default;

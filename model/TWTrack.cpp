@@ -11,9 +11,16 @@
 
 RW_DEFINE_COLLECTABLE(TWTrack, TWClassIDs::Track)
 
-TWTrack::TWTrack() : mVolume(GetSettings()->GetTrackVolume()) {}
+TWTrack::TWTrack()
+    : mVolume(GetSettings()->GetTrackVolume())
+{
+}
 
-TWTrack::TWTrack(const RWCString& name) : mName(name), mVolume(GetSettings()->GetTrackVolume()) {}
+TWTrack::TWTrack(const RWCString& name)
+    : mName(name)
+    , mVolume(GetSettings()->GetTrackVolume())
+{
+}
 
 bool TWTrack::RefreshMIDITrack(unsigned long&, int)
 {
@@ -76,7 +83,8 @@ void TWTrack::saveGuts(RWvostream& s) const
     WriteFlag(s, mAlternateAllowed);
     for (int value : mHumanize)
         s << value;
-    if (mSavedEngineState.isNull()) {
+    if (mSavedEngineState.isNull())
+    {
         mEffects.recursiveSaveOn(s);
         return;
     }
@@ -110,7 +118,8 @@ void TWTrack::restoreGuts(RWvistream& s)
     if (rwReadingVersionAtLeast("QN311"))
         for (int& value : mHumanize)
             Read(s, value);
-    if (rwReadingVersionAtLeast("QN312")) {
+    if (rwReadingVersionAtLeast("QN312"))
+    {
         ReadMember(s, mEffects);
         TakeEngineStateFromEffects();
     }
@@ -119,15 +128,17 @@ void TWTrack::restoreGuts(RWvistream& s)
 void TWTrack::TakeEngineStateFromEffects()
 {
     std::vector<RWCollectable*> kept;
-    mEffects.forEach([&](RWCollectable* p) {
-        auto* effect = dynamic_cast<TWEffect*>(p);
-        if (!effect)
-            return; // only effect records make a chain
-        if (effect->GetName() == kEngineStateRecord)
-            mSavedEngineState = effect->GetState();
-        else
-            kept.push_back(p);
-    });
+    mEffects.forEach(
+        [&](RWCollectable* p)
+        {
+            auto* effect = dynamic_cast<TWEffect*>(p);
+            if (!effect)
+                return; // only effect records make a chain
+            if (effect->GetName() == kEngineStateRecord)
+                mSavedEngineState = effect->GetState();
+            else
+                kept.push_back(p);
+        });
     mEffects.clear();
     for (RWCollectable* p : kept)
         mEffects.insert(p);

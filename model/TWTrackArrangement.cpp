@@ -7,9 +7,9 @@
 
 namespace
 {
-// The most cells a main sequence may grow to: 65536 beats of quarter beats,
-// hours of music at any tempo.
-constexpr long long kMaxCells = 1LL << 18;
+    // The most cells a main sequence may grow to: 65536 beats of quarter beats,
+    // hours of music at any tempo.
+    constexpr long long kMaxCells = 1LL << 18;
 } // namespace
 
 long long TWTrackArrangement::Floor(const LMFraction& f)
@@ -25,7 +25,8 @@ long long TWTrackArrangement::Ceil(const LMFraction& f)
 }
 
 TWTrackArrangement::TWTrackArrangement(TWRhythmicSequence* sequence, const LMFraction& trackFactor)
-    : mSequence(sequence), mFactor(trackFactor)
+    : mSequence(sequence)
+    , mFactor(trackFactor)
 {
     if (TWFactory* factory = sequence ? sequence->GetFactory() : nullptr)
         mSilence = dynamic_cast<TWRhythmicItem*>(factory->GetDefaultStroke(sequence->GetFolder()));
@@ -65,7 +66,8 @@ std::vector<LMFraction> TWTrackArrangement::Offsets() const
     offsets.reserve(static_cast<std::size_t>(n) + 1);
     LMFraction share;
     offsets.push_back(LMFraction());
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         share += mSequence->GetSequencedItem(i)->GetDuration();
         offsets.push_back(ToUnits(share));
     }
@@ -79,10 +81,12 @@ std::vector<TWTrackArrangement::Instance> TWTrackArrangement::GetInstances() con
         return instances;
     const int n = static_cast<int>(mSequence->GetCellCount());
     LMFraction share;
-    for (int i = 0; i < n;) {
+    for (int i = 0; i < n;)
+    {
         const TWSequencedItem* cell = mSequence->GetSequencedItem(i);
         TWRhythmicItem* item = cell->GetItem();
-        if (!item || !item->isSequence()) {
+        if (!item || !item->isSequence())
+        {
             share += cell->GetDuration();
             ++i;
             continue;
@@ -93,7 +97,8 @@ std::vector<TWTrackArrangement::Instance> TWTrackArrangement::GetInstances() con
         instance.start = ToUnits(share);
         LMFraction duration = cell->GetDuration();
         int last = i;
-        while (last + 1 < n) {
+        while (last + 1 < n)
+        {
             const TWSequencedItem* cur = mSequence->GetSequencedItem(last);
             const TWSequencedItem* next = mSequence->GetSequencedItem(last + 1);
             if (next->GetItemRef() != cur->GetItemRef() || next->GetCellIndex() != cur->GetCellIndex() + 1)
@@ -116,7 +121,8 @@ bool TWTrackArrangement::FindInstance(const TWRhythmicItem* item, int k, Instanc
         return false;
     int found = 0;
     for (const Instance& candidate : GetInstances())
-        if (candidate.item == item && ++found == k) {
+        if (candidate.item == item && ++found == k)
+        {
             instance = candidate;
             return true;
         }
@@ -146,8 +152,7 @@ LMFraction TWTrackArrangement::FindPlace(const LMFraction& position, const LMFra
         if (IsSilent(i))
             runEnd[i] = (i + 1 < n && IsSilent(i + 1)) ? runEnd[i + 1] : offsets[i + 1];
     for (int i = 0; i < n; ++i)
-        if (IsSilent(i) && offsets[i] >= position
-            && (runEnd[i] - offsets[i] >= length || runEnd[i] == total))
+        if (IsSilent(i) && offsets[i] >= position && (runEnd[i] - offsets[i] >= length || runEnd[i] == total))
             return offsets[i];
     return total;
 }
@@ -159,7 +164,8 @@ bool TWTrackArrangement::IsFree(const LMFraction& start, const LMFraction& lengt
     const std::vector<LMFraction> offsets = Offsets();
     const int n = static_cast<int>(offsets.size()) - 1;
     const LMFraction end = start + length;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         if (offsets[i] >= end)
             break;
         if (offsets[i + 1] <= start || IsSilent(i))
@@ -178,7 +184,8 @@ std::vector<TWSequencedItem*> TWTrackArrangement::SilentCells(const LMFraction& 
     if (units <= LMFraction(0))
         return cells;
     const long long whole = Floor(units);
-    if (whole > kMaxCells) {
+    if (whole > kMaxCells)
+    {
         // Far beyond any real song: one silent cell keeps the time.
         cells.push_back(mSequence->NewCell(mSilence, 0, units * unitShare));
         return cells;
@@ -195,17 +202,18 @@ int TWTrackArrangement::BoundaryAt(const LMFraction& units)
 {
     const std::vector<LMFraction> offsets = Offsets();
     const int n = static_cast<int>(offsets.size()) - 1;
-    for (int i = 0; i <= n; ++i) {
+    for (int i = 0; i <= n; ++i)
+    {
         if (offsets[i] == units)
             return i;
-        if (i < n && offsets[i] < units && units < offsets[i + 1]) {
+        if (i < n && offsets[i] < units && units < offsets[i + 1])
+        {
             if (!IsSilent(i))
                 return -1;
             TWSequencedItem* cell = mSequence->GetSequencedItem(i);
             const LMFraction first = (units - offsets[i]) * UnitShare();
-            std::vector<TWSequencedItem*> parts{
-                mSequence->NewCell(cell->GetItem(), 0, first),
-                mSequence->NewCell(cell->GetItem(), 0, cell->GetDuration() - first) };
+            std::vector<TWSequencedItem*> parts { mSequence->NewCell(cell->GetItem(), 0, first),
+                                                  mSequence->NewCell(cell->GetItem(), 0, cell->GetDuration() - first) };
             mSequence->ReplaceItems(i, i, parts);
             return i + 1;
         }
@@ -247,7 +255,8 @@ LMFraction TWTrackArrangement::SilenceAfter(const LMFraction& start, bool& reach
         return LMFraction();
     const std::vector<LMFraction> offsets = Offsets();
     const int n = static_cast<int>(offsets.size()) - 1;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         if (offsets[i + 1] <= start)
             continue;
         if (!IsSilent(i))
@@ -274,7 +283,8 @@ bool TWTrackArrangement::LengthenTo(const LMFraction& units)
         return false;
     const LMFraction ratio = currentBeats / neededBeats;
     const int count = static_cast<int>(mSequence->GetCellCount());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         TWSequencedItem* cell = mSequence->GetSequencedItem(i);
         cell->SetDuration(cell->GetDuration() * ratio);
     }

@@ -46,10 +46,17 @@ namespace
     }
 }
 
-void TWSetMIDIFileReader(TWMIDIFileReader* reader) { gReader = reader; }
-TWMIDIFileReader* TWGetMIDIFileReader() { return gReader; }
+void TWSetMIDIFileReader(TWMIDIFileReader* reader)
+{
+    gReader = reader;
+}
+TWMIDIFileReader* TWGetMIDIFileReader()
+{
+    return gReader;
+}
 
-TWTrackEvents::TWTrackEvents(TWInstrumentTrack& track) : mTrack(track)
+TWTrackEvents::TWTrackEvents(TWInstrumentTrack& track)
+    : mTrack(track)
 {
     mHeader = GetSettings()->GetMIDIHeaderLength();
     if (auto* composition = track.GetComposition())
@@ -92,7 +99,8 @@ void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFr
             continue;
         const auto* item = cell->GetItem();
         const auto duration = cell->GetDuration() / factor;
-        const auto* loop = item != nullptr && item->isSequence() ? static_cast<const TWRhythmicSequence*>(item) : nullptr;
+        const auto* loop =
+            item != nullptr && item->isSequence() ? static_cast<const TWRhythmicSequence*>(item) : nullptr;
         LMFraction clipStart, clipEnd;
         if (loop == nullptr || !clipAreaOf(*loop, clipStart, clipEnd))
         {
@@ -133,9 +141,8 @@ void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFr
     }
 }
 
-void TWTrackEvents::AddEventsWithinRange(const TWRhythmicItem& item, const LMFraction& duration,
-                                         const LMFraction& from, const LMFraction& to,
-                                         const LMFraction& position, bool stretch)
+void TWTrackEvents::AddEventsWithinRange(const TWRhythmicItem& item, const LMFraction& duration, const LMFraction& from,
+                                         const LMFraction& to, const LMFraction& position, bool stretch)
 {
     const std::string path = item.GetUnderlyingPath();
     if (path.empty())

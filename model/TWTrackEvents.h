@@ -27,13 +27,13 @@ public:
     LMFraction TickOf(const LMFraction& position) const;
 
 private:
-    void AddMIDILoop(const std::string& path, const LMFraction& duration, const LMFraction& from,
-                     const LMFraction& to, const LMFraction& base, bool stretch);
+    void AddMIDILoop(const std::string& path, const LMFraction& duration, const LMFraction& from, const LMFraction& to,
+                     const LMFraction& base, bool stretch);
     void AddAudioLoop(const std::string& path, const LMFraction& duration, const LMFraction& position);
 
     TWInstrumentTrack& mTrack;
-    LMFraction mCellCount = 1;   // n of the main sequence
-    int mHeader = 0;             // H, in ticks
+    LMFraction mCellCount = 1; // n of the main sequence
+    int mHeader = 0;           // H, in ticks
     int mTempo = 120;
     int mSampleRate = 44100;
 };
