@@ -12,7 +12,7 @@ struct NVInstrumentSound
     juce::String engineName;
     NVVoicePatch patch;
     std::vector<NVProgramShape> programs;
-    float sympathetic = 0;  ///< level of the sympathetic strings that ring along
+    float sympathetic = 0; ///< level of the sympathetic strings that ring along
     int voices = 24;
 };
 
@@ -20,6 +20,6 @@ struct NVInstrumentSound
 class NVBuiltinInstruments
 {
 public:
-    static const NVInstrumentSound* find (const juce::String& engineName);
+    static const NVInstrumentSound* find(const juce::String& engineName);
     static juce::StringArray getNames();
 };

@@ -22,7 +22,7 @@ struct NVKit
     std::vector<NVKitStroke> strokes;
     std::array<int, 128> strokeForNote; ///< index into `strokes`, -1 for a silent note
 
-    const NVKitStroke* strokeFor (int note) const noexcept
+    const NVKitStroke* strokeFor(int note) const noexcept
     {
         if (note < 0 || note > 127 || strokeForNote[(size_t) note] < 0)
             return nullptr;
@@ -34,8 +34,8 @@ struct NVKit
 class NVBuiltinKits
 {
 public:
-    static const NVKit* find (const juce::String& engineName);
+    static const NVKit* find(const juce::String& engineName);
     static juce::StringArray getNames();
     /** The stroke-name file of a kit: one "<note>;<NAME>" line per stroke, by note. */
-    static juce::String makeStrokeNameText (const NVKit&);
+    static juce::String makeStrokeNameText(const NVKit&);
 };

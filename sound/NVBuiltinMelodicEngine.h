@@ -8,12 +8,12 @@
 class NVBuiltinMelodicEngine : public NVBuiltinEngine
 {
 public:
-    NVBuiltinMelodicEngine (const NVInstrumentSound& sound, const juce::String& fileOrIdentifier);
+    NVBuiltinMelodicEngine(const NVInstrumentSound& sound, const juce::String& fileOrIdentifier);
 
 protected:
-    const NVVoicePatch* findPatch (int note, float& hz) const override;
-    void prepareEffects (double sampleRate) override;
-    void renderEffects (float* left, float* right, int numSamples) noexcept override;
+    const NVVoicePatch* findPatch(int note, float& hz) const override;
+    void prepareEffects(double sampleRate) override;
+    void renderEffects(float* left, float* right, int numSamples) noexcept override;
     void resetEffects() noexcept override;
     void silenceEffects() noexcept override { sympathetic.fadeOut(); }
 

@@ -8,12 +8,12 @@
 class NVBuiltinPercussionEngine : public NVBuiltinEngine
 {
 public:
-    NVBuiltinPercussionEngine (const NVKit& kit, const juce::String& fileOrIdentifier);
+    NVBuiltinPercussionEngine(const NVKit& kit, const juce::String& fileOrIdentifier);
 
     const NVKit& getKit() const noexcept { return kit; }
 
 protected:
-    const NVVoicePatch* findPatch (int note, float& hz) const override;
+    const NVVoicePatch* findPatch(int note, float& hz) const override;
     float retriggerFadeSeconds() const override { return 0.25f; }
 
 private:

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-void NVBuiltinSympathetic::prepare (double sampleRate)
+void NVBuiltinSympathetic::prepare(double sampleRate)
 {
     // Tuned to the notes of the scale the instrument is usually tuned to: Sa Re Ga Pa Dha Sa' Re'.
     static constexpr float notes[numStrings] = { 60, 62, 64, 67, 69, 72, 74 };
@@ -13,17 +13,17 @@ void NVBuiltinSympathetic::prepare (double sampleRate)
     for (int s = 0; s < numStrings; ++s)
     {
         auto& str = strings[(size_t) s];
-        const float hz = nvdsp::noteHz (notes[s]);
-        str.length = std::max (2, (int) std::lround (rate / hz));
-        str.line.assign ((size_t) str.length, 0.0f);
+        const float hz = nvdsp::noteHz(notes[s]);
+        str.length = std::max(2, (int) std::lround(rate / hz));
+        str.line.assign((size_t) str.length, 0.0f);
         str.pos = 0;
-        str.feedback = std::pow (10.0f, -3.0f / (2.2f * hz));
+        str.feedback = std::pow(10.0f, -3.0f / (2.2f * hz));
         str.damp = 0.25f;
         const float angle = ((float) s / (numStrings - 1)) * 0.5f * nvdsp::pi;
-        str.panLeft = std::cos (angle);
-        str.panRight = std::sin (angle);
+        str.panLeft = std::cos(angle);
+        str.panRight = std::sin(angle);
     }
-    fadeLength = std::max (1, (int) (rate * 0.004f));
+    fadeLength = std::max(1, (int) (rate * 0.004f));
     reset();
 }
 
@@ -37,13 +37,13 @@ void NVBuiltinSympathetic::reset() noexcept
 {
     for (auto& str : strings)
     {
-        std::fill (str.line.begin(), str.line.end(), 0.0f);
+        std::fill(str.line.begin(), str.line.end(), 0.0f);
         str.lowpass = 0;
     }
     fadeRemaining = -1;
 }
 
-void NVBuiltinSympathetic::process (float* left, float* right, int numSamples, float level) noexcept
+void NVBuiltinSympathetic::process(float* left, float* right, int numSamples, float level) noexcept
 {
     if (level <= 0)
         return;

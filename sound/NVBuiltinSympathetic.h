@@ -9,12 +9,12 @@ class NVBuiltinSympathetic
 {
 public:
     /** Allocates the strings' memory; not for the audio thread. */
-    void prepare (double sampleRate);
+    void prepare(double sampleRate);
     void reset() noexcept;
     /** Fades the ringing out over a few milliseconds, then clears the strings. */
     void fadeOut() noexcept;
     /** Adds the strings' ringing, at `level`, to the stereo mix. */
-    void process (float* left, float* right, int numSamples, float level) noexcept;
+    void process(float* left, float* right, int numSamples, float level) noexcept;
 
 private:
     static constexpr int numStrings = 7;

@@ -11,8 +11,8 @@ struct NVNoteStart
 {
     const NVVoicePatch* patch = nullptr;
     int note = 60;
-    float hz = 261.63f;      ///< the note's frequency (pitched patches)
-    float velocity = 1.0f;   ///< 0..1
+    float hz = 261.63f;    ///< the note's frequency (pitched patches)
+    float velocity = 1.0f; ///< 0..1
     NVProgramShape shape;
 };
 
@@ -23,45 +23,53 @@ class NVBuiltinVoice
 public:
     NVBuiltinVoice();
 
-    void setSampleRate (float newRate);
+    void setSampleRate(float newRate);
 
-    void start (const NVNoteStart& note, uint32_t order);
+    void start(const NVNoteStart& note, uint32_t order);
     /** Fades the current sound out over a few milliseconds, then starts `note`. */
-    void steal (const NVNoteStart& note, uint32_t order);
+    void steal(const NVNoteStart& note, uint32_t order);
     void noteOff();
     /** Releases within `seconds` whatever the patch says (choke, all-sound-off). */
-    void fastRelease (float seconds);
+    void fastRelease(float seconds);
     /** Silence at once. */
     void kill();
 
-    bool isActive() const noexcept    { return stage != Stage::idle; }
+    bool isActive() const noexcept { return stage != Stage::idle; }
     bool isReleasing() const noexcept { return stage == Stage::release || stage == Stage::stealFade; }
-    bool isStealing() const noexcept  { return stage == Stage::stealFade; }
-    int getNote() const noexcept      { return current.note; }
-    int getHeads() const noexcept     { return patch != nullptr ? patch->heads : 0; }
+    bool isStealing() const noexcept { return stage == Stage::stealFade; }
+    int getNote() const noexcept { return current.note; }
+    int getHeads() const noexcept { return patch != nullptr ? patch->heads : 0; }
     bool ignoresNoteOff() const noexcept { return patch != nullptr && patch->ignoresNoteOff; }
     uint32_t getOrder() const noexcept { return order; }
 
     /** The peak a patch reaches over its first `seconds` at full velocity and unit gain;
         used to level the sounds of a table when it is built. */
-    static float measurePeak (const NVVoicePatch& patch, float hz, float seconds, float sampleRate = 44100.0f);
+    static float measurePeak(const NVVoicePatch& patch, float hz, float seconds, float sampleRate = 44100.0f);
 
     /** Adds the next `numSamples` of the voice to `left` and `right`. */
-    void render (float* left, float* right, int numSamples, float bendRatio) noexcept;
+    void render(float* left, float* right, int numSamples, float bendRatio) noexcept;
 
 private:
-    enum class Stage { idle, attack, decay, sustain, release, stealFade };
+    enum class Stage
+    {
+        idle,
+        attack,
+        decay,
+        sustain,
+        release,
+        stealFade
+    };
 
     void setUpModal();
     void setUpPluck();
     void setUpAnalog();
     void setUpFm();
     float nextEnvelope() noexcept;
-    float modalSample (float bendRatio) noexcept;
+    float modalSample(float bendRatio) noexcept;
     float noiseSample() noexcept;
-    float pluckSample (float bendRatio) noexcept;
-    float analogSample (float bendRatio, int sampleIndex) noexcept;
-    float fmSample (float bendRatio) noexcept;
+    float pluckSample(float bendRatio) noexcept;
+    float analogSample(float bendRatio, int sampleIndex) noexcept;
+    float fmSample(float bendRatio) noexcept;
     float vibratoFactor() noexcept;
 
     static constexpr int maxModes = 2 * NVModeSet::maxModes;

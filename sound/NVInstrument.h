@@ -20,5 +20,5 @@ public:
     int bank = 0;
     int subBank = 0;
     int slot = 0;
-    int program = -1;             // -1: no program change
+    int program = -1; // -1: no program change
 };

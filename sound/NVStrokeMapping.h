@@ -18,10 +18,10 @@ struct NVStrokeMapping
         of 128 and above change nothing; later lines win for the same note.
         When `defFile` doesn't exist: the default pitch names.
     */
-    static juce::StringArray read (const juce::File& defFile);
+    static juce::StringArray read(const juce::File& defFile);
 
     /** The pitch name of a note: "C0" for 0, "C#5" for 61, "G10" for 127. */
-    static juce::String getPitchName (int note);
+    static juce::String getPitchName(int note);
 
     /** 128 pitch names. */
     static juce::StringArray getDefaultNames();
