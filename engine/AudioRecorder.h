@@ -39,8 +39,7 @@ public:
     juce::uint64 getReceivedSamples() const { return received.load(); }
 
     void audioDeviceIOCallbackWithContext(const float* const* inputChannelData, int numInputChannels,
-                                          float* const* outputChannelData, int numOutputChannels,
-                                          int numSamples,
+                                          float* const* outputChannelData, int numOutputChannels, int numSamples,
                                           const juce::AudioIODeviceCallbackContext& context) override;
     void audioDeviceAboutToStart(juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
@@ -48,7 +47,7 @@ public:
 private:
     juce::TimeSliceThread thread { "Audio Recorder Thread" };
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> writer; // owned; null when idle
-    juce::AudioFormatWriter::ThreadedWriter* activeWriter = nullptr;   // the callback's view of it
+    juce::AudioFormatWriter::ThreadedWriter* activeWriter = nullptr; // the callback's view of it
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> deviceLatency { 0 };
     std::atomic<juce::uint64> received { 0 };

@@ -7,12 +7,24 @@
 
 namespace
 {
-    RWCString toModel(const juce::String& s) { return RWCString(s.toRawUTF8()); }
-    juce::String toText(const RWCString& s) { return juce::String::fromUTF8(s.data(), (int) s.length()); }
+    RWCString toModel(const juce::String& s)
+    {
+        return RWCString(s.toRawUTF8());
+    }
+    juce::String toText(const RWCString& s)
+    {
+        return juce::String::fromUTF8(s.data(), (int) s.length());
+    }
 }
 
-void NVArrangementAction::storeModified() { storedModified = engine.isSongModified(); }
-void NVArrangementAction::restoreModified() { engine.setSongModified(storedModified); }
+void NVArrangementAction::storeModified()
+{
+    storedModified = engine.isSongModified();
+}
+void NVArrangementAction::restoreModified()
+{
+    engine.setSongModified(storedModified);
+}
 
 TWRhythmicSequence* NVArrangementAction::itemOf(int loopNumber) const
 {

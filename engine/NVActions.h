@@ -13,7 +13,12 @@ class TWRhythmicSequence;
 class NVArrangementAction : public juce::UndoableAction
 {
 protected:
-    NVArrangementAction(NVManager& engine, int track, int loop) : engine(engine), track(track), loop(loop) {}
+    NVArrangementAction(NVManager& engine, int track, int loop)
+        : engine(engine)
+        , track(track)
+        , loop(loop)
+    {
+    }
 
     void storeModified();
     void restoreModified();
@@ -28,7 +33,11 @@ protected:
 class MoveLoopAction : public NVArrangementAction
 {
 public:
-    MoveLoopAction(NVManager& engine, int track, int loop, int newX) : NVArrangementAction(engine, track, loop), newX(newX) {}
+    MoveLoopAction(NVManager& engine, int track, int loop, int newX)
+        : NVArrangementAction(engine, track, loop)
+        , newX(newX)
+    {
+    }
     bool perform() override;
     bool undo() override;
     int getLoop() const { return loop; }
@@ -45,7 +54,10 @@ class ResizeLoopAction : public NVArrangementAction
 {
 public:
     ResizeLoopAction(NVManager& engine, int track, int loop, int newWidth)
-        : NVArrangementAction(engine, track, loop), newWidth(newWidth) {}
+        : NVArrangementAction(engine, track, loop)
+        , newWidth(newWidth)
+    {
+    }
     bool perform() override;
     bool undo() override;
 
@@ -62,7 +74,13 @@ public:
     // `start` and `length` in quarter beats.
     AddLoopAction(NVManager& engine, int track, int start, int length, const juce::String& fileName,
                   const juce::String& loopName)
-        : NVArrangementAction(engine, track, -1), start(start), length(length), fileName(fileName), loopName(loopName) {}
+        : NVArrangementAction(engine, track, -1)
+        , start(start)
+        , length(length)
+        , fileName(fileName)
+        , loopName(loopName)
+    {
+    }
     bool perform() override;
     bool undo() override;
     // The loop's number once performed; -1 before and after an undo.
@@ -79,7 +97,10 @@ private:
 class DeleteLoopAction : public NVArrangementAction
 {
 public:
-    DeleteLoopAction(NVManager& engine, int track, int loop) : NVArrangementAction(engine, track, loop) {}
+    DeleteLoopAction(NVManager& engine, int track, int loop)
+        : NVArrangementAction(engine, track, loop)
+    {
+    }
     bool perform() override;
     bool undo() override;
 
@@ -95,7 +116,11 @@ class ReplaceUnderlyingAction : public NVArrangementAction
 {
 public:
     ReplaceUnderlyingAction(NVManager& engine, int track, int loop, const juce::String& newName, bool updateAll)
-        : NVArrangementAction(engine, track, loop), newName(newName), updateAll(updateAll) {}
+        : NVArrangementAction(engine, track, loop)
+        , newName(newName)
+        , updateAll(updateAll)
+    {
+    }
     bool perform() override;
     bool undo() override;
 
@@ -112,7 +137,10 @@ class RenameLoopAction : public NVArrangementAction
 {
 public:
     RenameLoopAction(NVManager& engine, int track, int loop, const juce::String& newName)
-        : NVArrangementAction(engine, track, loop), newName(newName) {}
+        : NVArrangementAction(engine, track, loop)
+        , newName(newName)
+    {
+    }
     bool perform() override;
     bool undo() override;
 
@@ -127,7 +155,10 @@ class AppendTrackAction : public NVArrangementAction
 {
 public:
     AppendTrackAction(NVManager& engine, const juce::String& instrumentName)
-        : NVArrangementAction(engine, -1, -1), instrumentName(instrumentName) {}
+        : NVArrangementAction(engine, -1, -1)
+        , instrumentName(instrumentName)
+    {
+    }
     bool perform() override;
     bool undo() override;
     int getTrack() const { return track; }

@@ -10,8 +10,8 @@ namespace
 {
     // Adds `count` samples of `source` from `sourceStart` into `dest` at `destStart`,
     // replacing what was there; a channel the source lacks is its channel 0.
-    void place(juce::AudioBuffer<float>& dest, int destStart, const juce::AudioBuffer<float>& source,
-               int sourceStart, int count)
+    void place(juce::AudioBuffer<float>& dest, int destStart, const juce::AudioBuffer<float>& source, int sourceStart,
+               int count)
     {
         if (count <= 0)
             return;
@@ -67,8 +67,8 @@ juce::String NVAudioFiles::uncompressMP3(const juce::String& path)
     juce::String result;
     juce::MP3AudioFormat format;
     auto stream = mp3.createInputStream();
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        stream != nullptr ? format.createReaderFor(stream.get(), false) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader(stream != nullptr ? format.createReaderFor(stream.get(), false)
+                                                                      : nullptr);
     if (reader != nullptr)
         stream.release(); // the reader owns it now
     if (reader != nullptr && reader->numChannels > 0 && reader->lengthInSamples > 0
@@ -80,7 +80,8 @@ juce::String NVAudioFiles::uncompressMP3(const juce::String& path)
         const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : reader->sampleRate;
         const auto wav = juce::File::createTempFile(".wav");
         juce::WavAudioFormat wavFormat;
-        if (reader->read(&samples, 0, length, 0, true, true) && NVAudioFileIO::writeWhole(wav, wavFormat, samples, rate))
+        if (reader->read(&samples, 0, length, 0, true, true)
+            && NVAudioFileIO::writeWhole(wav, wavFormat, samples, rate))
             result = wav.getFullPathName();
     }
 

@@ -8,7 +8,10 @@ class NVManager;
 class NVAudioFiles
 {
 public:
-    explicit NVAudioFiles(NVManager& engine) : owner(engine) {}
+    explicit NVAudioFiles(NVManager& engine)
+        : owner(engine)
+    {
+    }
 
     // Merges two audio files (WAV when the name ends in ".wav", AIFF otherwise)
     // into a new 16-bit AIFF in the song temp folder, under the next free
@@ -19,8 +22,8 @@ public:
     // `offset` on (max(base, offset + other) long). With appendTail: the whole
     // base followed by the other from its sample `offset` to its end.
     // Written at the device rate, or the base file's rate without a device.
-    juce::String mergeAudioFile(const juce::String& basePath, const juce::String& otherPath,
-                                juce::int64 offset, bool appendTail);
+    juce::String mergeAudioFile(const juce::String& basePath, const juce::String& otherPath, juce::int64 offset,
+                                bool appendTail);
 
     // Decodes an MP3 file into a new temporary WAV file of the system (16 bits,
     // the MP3's channels, at the device rate, or the MP3's own rate without a

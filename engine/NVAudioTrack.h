@@ -11,22 +11,25 @@ class NVAudioTrack : public NVTrack
 public:
     struct Clip
     {
-        juce::uint64 start = 0; // samples
-        juce::uint64 end = 0;   // samples, exclusive
+        juce::uint64 start = 0;                    // samples
+        juce::uint64 end = 0;                      // samples, exclusive
         juce::AudioFormatReader* reader = nullptr; // shared; null when the file can't be read
         juce::String path;
         const juce::AudioBuffer<float>* samples = nullptr; // the whole file in memory, shared like the reader
     };
 
-    explicit NVAudioTrack(int trackIndex = 0) : NVTrack(trackIndex) {}
+    explicit NVAudioTrack(int trackIndex = 0)
+        : NVTrack(trackIndex)
+    {
+    }
     ~NVAudioTrack() override;
 
     bool isAudioTrack() const override { return true; }
     void clearEvents() override;
     // Adds the one clip under the block's first sample to the start of the
     // buffer, then runs the effects and applies volume and pan. Reads memory only.
-    void processSlice(juce::int64 fromTick, juce::int64 toTick,
-                      juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
+                      juce::MidiBuffer& midi) override;
     // The play position, in samples, of the block processSlice renders next.
     void setRenderPosition(juce::uint64 samples) { renderPosition = samples; }
 

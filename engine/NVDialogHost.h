@@ -6,7 +6,13 @@
 class NVDialogHost
 {
 public:
-    enum class Icon { none, info, warning, question };
+    enum class Icon
+    {
+        none,
+        info,
+        warning,
+        question
+    };
 
     virtual ~NVDialogHost() = default;
 
@@ -16,8 +22,8 @@ public:
                                const juce::StringArray& buttons) = 0;
 
     // Asks for a file. Returns the chosen file, or a default File when cancelled.
-    virtual juce::File chooseFile(bool forSaving, const juce::String& title,
-                                  const juce::File& startFolder, const juce::String& patterns) = 0;
+    virtual juce::File chooseFile(bool forSaving, const juce::String& title, const juce::File& startFolder,
+                                  const juce::String& patterns) = 0;
 
     // Shows or hides the busy (wait) cursor during long operations.
     virtual void setBusy(bool busy) = 0;

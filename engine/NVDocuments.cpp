@@ -43,8 +43,8 @@ bool NVDocuments::optionallySaveSong()
     if (!owner.isSongModified())
         return true;
     const int answer = owner.getDialogHost().showMessageBox(
-        NVDialogHost::Icon::warning, "Song was modified",
-        "The current song was modified. Do you wish to save changes?", { "Yes", "No", "Cancel" });
+        NVDialogHost::Icon::warning, "Song was modified", "The current song was modified. Do you wish to save changes?",
+        { "Yes", "No", "Cancel" });
     if (answer != 0 && answer != 1)
         return false; // Cancel, or the box was dismissed
     // A save that fails or is cancelled keeps the song: it must not be discarded unsaved.
@@ -115,8 +115,7 @@ juce::StringArray NVDocuments::referencedFiles() const
 
 bool NVDocuments::isArchived(const juce::File& file, const juce::StringArray& referenced)
 {
-    return file.getFileName().endsWithIgnoreCase(".nvc")
-           || referenced.contains(file.getFullPathName(), true);
+    return file.getFileName().endsWithIgnoreCase(".nvc") || referenced.contains(file.getFullPathName(), true);
 }
 
 bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
@@ -131,8 +130,8 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
     juce::File target = songsFolder.getChildFile(name + archiveExtension);
     if (saveAs || name.isEmpty())
     {
-        const auto chosen = dialogs.chooseFile(true, "Choose a file to save...", songsFolder,
-                                               juce::String("*") + archiveExtension);
+        const auto chosen =
+            dialogs.chooseFile(true, "Choose a file to save...", songsFolder, juce::String("*") + archiveExtension);
         if (chosen == juce::File())
             return false;
         target = chosen.getFileName().endsWith(archiveExtension)
@@ -264,9 +263,9 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         return songNotFound();
     }
     composition->SortLoopRanges();
-    auto created = std::make_unique<NVSong>(composition->GetVolume(), name, composition->GetPitch(),
-                                            (int) composition->GetTempo().toDouble(),
-                                            (int) composition->GetBarSize().toDouble());
+    auto created =
+        std::make_unique<NVSong>(composition->GetVolume(), name, composition->GetPitch(),
+                                 (int) composition->GetTempo().toDouble(), (int) composition->GetBarSize().toDouble());
     created->setStyle(toText(composition->GetStyle()));
     auto* song = created.get();
     owner.setCurrentSong(std::move(created));

@@ -12,7 +12,10 @@ class NVSong;
 class NVDocuments
 {
 public:
-    explicit NVDocuments(NVManager& engine) : owner(engine) {}
+    explicit NVDocuments(NVManager& engine)
+        : owner(engine)
+    {
+    }
 
     static constexpr const char* archiveExtension = ".nvz";
 

@@ -8,12 +8,16 @@
 
 namespace
 {
-    bool isMidiName(const juce::String& path) { return path.endsWithIgnoreCase(".mid"); }
+    bool isMidiName(const juce::String& path)
+    {
+        return path.endsWithIgnoreCase(".mid");
+    }
 
     // A header that promises more sample data than the file holds is a cut-off file.
     bool holdsItsSamples(const juce::AudioFormatReader& reader, const juce::File& file)
     {
-        const auto bytes = reader.lengthInSamples * (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+        const auto bytes =
+            reader.lengthInSamples * (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
         return reader.lengthInSamples > 0 && bytes <= file.getSize();
     }
 }
@@ -94,8 +98,8 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
         const juce::File twin(juce::String::fromUTF8(TWLoopFiles::getQuantizedFilePath(path.toStdString()).c_str()));
         if (twin.existsAsFile())
         {
-            const juce::File copyTwin(juce::String::fromUTF8(
-                TWLoopFiles::getQuantizedFilePath(folder + "/" + copy).c_str()));
+            const juce::File copyTwin(
+                juce::String::fromUTF8(TWLoopFiles::getQuantizedFilePath(folder + "/" + copy).c_str()));
             copyTwin.deleteFile();
             twin.copyFileTo(copyTwin);
         }
@@ -107,10 +111,11 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
     {
         const float width = owner.getSignatureWidth();
         for (int i = track->getNumLoops() - 1; i >= first; --i)
-            undo.perform(new MoveLoopAction(owner, trackIndex, i, (int) ((track->getLoop(i)->start + shiftBy) * width)));
+            undo.perform(
+                new MoveLoopAction(owner, trackIndex, i, (int) ((track->getLoop(i)->start + shiftBy) * width)));
     }
-    const bool added = undo.perform(new AddLoopAction(owner, trackIndex, start, length,
-                                                      juce::String::fromUTF8(copy.c_str()), name));
+    const bool added =
+        undo.perform(new AddLoopAction(owner, trackIndex, start, length, juce::String::fromUTF8(copy.c_str()), name));
     if (refresh)
         owner.refreshMIDIEvents();
     return added;

@@ -9,7 +9,10 @@ class NVManager;
 class NVEditing
 {
 public:
-    explicit NVEditing(NVManager& engine) : owner(engine) {}
+    explicit NVEditing(NVManager& engine)
+        : owner(engine)
+    {
+    }
 
     // Whether the file suits the track: ".mid" for instrument tracks; ".wav",
     // ".aif" or ".aiff" for audio tracks, readable, at most two channels and
@@ -17,8 +20,8 @@ public:
     bool canDragToTrack(int track, int x, const juce::String& path) const;
     // Puts a file on a track as a new loop at pixel x (`length` in quarter
     // beats, 0 to estimate it); true when a loop was added.
-    bool dragFileToTrack(int track, int x, const juce::String& path, const juce::String& name, int length,
-                         bool refresh, bool findFreePlace);
+    bool dragFileToTrack(int track, int x, const juce::String& path, const juce::String& name, int length, bool refresh,
+                         bool findFreePlace);
     void moveLoop(int track, int loop, int x);
     void resizeLoop(int track, int loop, int width, bool keepContent);
     void deleteLoop(int track, int loop);
@@ -28,7 +31,12 @@ public:
 
 private:
     // The answer of the "Insufficient space" question.
-    enum class Fit { cancel, resize, shift };
+    enum class Fit
+    {
+        cancel,
+        resize,
+        shift
+    };
     Fit askForSpace();
 
     NVManager& owner;

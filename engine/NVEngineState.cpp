@@ -2,8 +2,7 @@
 
 bool NVEngineState::isInbuiltPlugin(const juce::PluginDescription& description)
 {
-    return description.manufacturerName.equalsIgnoreCase("Kelvora")
-           && !description.name.equalsIgnoreCase("Mirelo")
+    return description.manufacturerName.equalsIgnoreCase("Kelvora") && !description.name.equalsIgnoreCase("Mirelo")
            && !description.name.equalsIgnoreCase("Tolvane");
 }
 

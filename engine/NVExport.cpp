@@ -7,7 +7,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-NVExport::NVExport(NVManager& engine) : owner(engine) {}
+NVExport::NVExport(NVManager& engine)
+    : owner(engine)
+{
+}
 
 NVExport::~NVExport() = default;
 
@@ -192,8 +195,8 @@ bool NVExport::runEncoder(const juce::String& encoder, const juce::File& aif, co
     const auto exitCode = process->getExitCode();
     if (exitCode != 0 || target.getSize() <= 0)
     {
-        lastError = "The MP3 encoder failed (exit code " + juce::String(exitCode) + "): "
-                    + output.trim().fromLastOccurrenceOf("\n", false, false);
+        lastError = "The MP3 encoder failed (exit code " + juce::String(exitCode)
+                    + "): " + output.trim().fromLastOccurrenceOf("\n", false, false);
         return false;
     }
     return true;

@@ -16,7 +16,11 @@ class NVExport
 public:
     // Whether the MP3 export waits for the encoder: the program's export window
     // starts it and goes on; the command-line tool waits and reports its result.
-    enum class Encoder { start, waitForResult };
+    enum class Encoder
+    {
+        start,
+        waitForResult
+    };
 
     explicit NVExport(NVManager& engine);
     ~NVExport();

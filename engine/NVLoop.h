@@ -8,7 +8,12 @@ class TWRhythmicSequence;
 struct NVLoop
 {
     NVLoop(TWRhythmicSequence* seq, const juce::String& loopName, int startQ, int endQ)
-        : sequence(seq), name(loopName), start(startQ), end(endQ) {}
+        : sequence(seq)
+        , name(loopName)
+        , start(startQ)
+        , end(endQ)
+    {
+    }
 
     bool contains(int q) const { return start <= q && q < end; }
 

@@ -11,8 +11,14 @@
 
 namespace
 {
-    std::string toPath(const juce::String& s) { return s.toStdString(); }
-    juce::String fromPath(const std::string& s) { return juce::String::fromUTF8(s.c_str()); }
+    std::string toPath(const juce::String& s)
+    {
+        return s.toStdString();
+    }
+    juce::String fromPath(const std::string& s)
+    {
+        return juce::String::fromUTF8(s.c_str());
+    }
 }
 
 std::unique_ptr<juce::AudioFormatReader> NVLoopContent::openAudioFile(const juce::File& file)
@@ -74,9 +80,9 @@ bool NVLoopContent::quantizeLoop(int track, int loop)
         return false;
     const auto& events = *midi.getTrack(0);
     const auto fileLength = (juce::int64) events.getEndTime();
-    const auto quantized = NVMidiFiles::quantizeSequence(events, (juce::int64) l->start * 120,
-                                                         (juce::int64) (l->end - l->start) * 120, fileLength,
-                                                         owner.getQuantizeGrid());
+    const auto quantized =
+        NVMidiFiles::quantizeSequence(events, (juce::int64) l->start * 120, (juce::int64)(l->end - l->start) * 120,
+                                      fileLength, owner.getQuantizeGrid());
     const juce::File twin(fromPath(TWLoopFiles::getQuantizedFilePath(toPath(own))));
     twin.deleteFile();
     if (!NVMidiFiles::writeSingleTrack(twin, quantized, NVMidiFiles::divisionOf(midi)))

@@ -11,7 +11,10 @@ class NVManager;
 class NVLoopContent
 {
 public:
-    explicit NVLoopContent(NVManager& engine) : owner(engine) {}
+    explicit NVLoopContent(NVManager& engine)
+        : owner(engine)
+    {
+    }
 
     // A reader for an audio loop file: WAV for names ending in ".wav" (any
     // case), AIFF otherwise; null when it cannot be read.

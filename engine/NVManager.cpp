@@ -4,9 +4,9 @@
 #include "engine/NVAudioTrack.h"
 #include "engine/NVDocuments.h"
 #include "engine/NVEditing.h"
+#include "engine/NVEngineState.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVMidiFiles.h"
-#include "engine/NVEngineState.h"
 #include "engine/NVMidiLoopReader.h"
 #include "engine/NVMidiTrack.h"
 #include "engine/NVRecording.h"
@@ -18,9 +18,9 @@
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
 #include "model/TWLoopFiles.h"
-#include "model/TWRhythmicSequence.h"
 #include "model/TWPlaybackMgr.h"
 #include "model/TWRegisterModelClasses.h"
+#include "model/TWRhythmicSequence.h"
 #include "model/TWSettings.h"
 #include "model/TWStrokesManager.h"
 #include "model/TWSwarManager.h"
@@ -54,9 +54,9 @@ void NVManager::kill()
 }
 
 NVManager::NVManager()
-    : documents(std::make_unique<NVDocuments>(*this)),
-      editing(std::make_unique<NVEditing>(*this)),
-      loopContent(std::make_unique<NVLoopContent>(*this))
+    : documents(std::make_unique<NVDocuments>(*this))
+    , editing(std::make_unique<NVEditing>(*this))
+    , loopContent(std::make_unique<NVLoopContent>(*this))
 {
     recording = std::make_unique<NVRecording>(*this, *recorder);
     audioFiles = std::make_unique<NVAudioFiles>(*this);
@@ -97,8 +97,9 @@ void NVManager::initialize()
     GetSettings()->LoadSettings();
     midiLoopReader = std::make_unique<NVMidiLoopReader>();
     TWSetMIDIFileReader(midiLoopReader.get());
-    TWLoopFiles::SetMIDIType0Converter([](const std::string& path)
-                                       { return NVMidiFiles::convertToMIDIType0(juce::File(juce::String::fromUTF8(path.c_str()))); });
+    TWLoopFiles::SetMIDIType0Converter(
+        [](const std::string& path)
+        { return NVMidiFiles::convertToMIDIType0(juce::File(juce::String::fromUTF8(path.c_str()))); });
 
     if (mAudioManager == nullptr)
     {
@@ -117,7 +118,8 @@ void NVManager::loadTypefaces()
     typefaces[0] = juce::Typeface::createSystemTypefaceFor(slkscr_ttf, (size_t) slkscr_ttfSize);
     typefaces[1] = juce::Typeface::createSystemTypefaceFor(proggytiny_ttf, (size_t) proggytiny_ttfSize);
     typefaces[2] = juce::Typeface::createSystemTypefaceFor(pf_tempesta_five_ttf, (size_t) pf_tempesta_five_ttfSize);
-    typefaces[3] = juce::Typeface::createSystemTypefaceFor(eightbitoperator_jve_ttf, (size_t) eightbitoperator_jve_ttfSize);
+    typefaces[3] =
+        juce::Typeface::createSystemTypefaceFor(eightbitoperator_jve_ttf, (size_t) eightbitoperator_jve_ttfSize);
     typefaces[4] = juce::Typeface::createSystemTypefaceFor(liquid_crystal_ttf, (size_t) liquid_crystal_ttfSize);
 }
 
@@ -281,8 +283,7 @@ juce::String NVManager::getCurrentGroovesTempFolder(bool recreate)
     }
     if (!folder.createDirectory())
     {
-        getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Warning",
-                                       "Can't recreate temp folder.", { "OK" });
+        getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Warning", "Can't recreate temp folder.", { "OK" });
         return {};
     }
     folder.setReadOnly(false, false);
@@ -296,12 +297,30 @@ juce::String NVManager::getFixedGrooveFilePath() const
 
 // Songs ------------------------------------------------------------------------------
 
-NVSong* NVManager::newSong() { return documents->newSong(); }
-bool NVManager::newSoundtrackSong(const juce::String& path) { return documents->newSoundtrackSong(path); }
-bool NVManager::optionallySaveSong() { return documents->optionallySaveSong(); }
-bool NVManager::saveCurrentSong(bool saveAs, bool compressed) { return documents->saveCurrentSong(saveAs, compressed); }
-NVSong* NVManager::loadSong(const juce::String& path) { return documents->loadSong(path); }
-juce::String NVManager::getCurrentSongName() const { return documents->getCurrentSongName(); }
+NVSong* NVManager::newSong()
+{
+    return documents->newSong();
+}
+bool NVManager::newSoundtrackSong(const juce::String& path)
+{
+    return documents->newSoundtrackSong(path);
+}
+bool NVManager::optionallySaveSong()
+{
+    return documents->optionallySaveSong();
+}
+bool NVManager::saveCurrentSong(bool saveAs, bool compressed)
+{
+    return documents->saveCurrentSong(saveAs, compressed);
+}
+NVSong* NVManager::loadSong(const juce::String& path)
+{
+    return documents->loadSong(path);
+}
+juce::String NVManager::getCurrentSongName() const
+{
+    return documents->getCurrentSongName();
+}
 
 void NVManager::setCurrentSong(std::unique_ptr<NVSong> song)
 {
@@ -320,21 +339,42 @@ NVTrack* NVManager::getTrack(int i) const
     return currentSong != nullptr ? currentSong->getTrack(i) : nullptr;
 }
 
-int NVManager::appendTrack(const juce::String& instrumentName) { return editing->appendTrack(instrumentName); }
+int NVManager::appendTrack(const juce::String& instrumentName)
+{
+    return editing->appendTrack(instrumentName);
+}
 
 // Arrangement edits ------------------------------------------------------------------------
 
-bool NVManager::canDragToTrack(int track, int x, const juce::String& path) const { return editing->canDragToTrack(track, x, path); }
+bool NVManager::canDragToTrack(int track, int x, const juce::String& path) const
+{
+    return editing->canDragToTrack(track, x, path);
+}
 bool NVManager::dragFileToTrack(int track, int x, const juce::String& path, const juce::String& name, int length,
                                 bool refresh, bool findFreePlace)
 {
     return editing->dragFileToTrack(track, x, path, name, length, refresh, findFreePlace);
 }
-void NVManager::moveLoop(int track, int loop, int x) { editing->moveLoop(track, loop, x); }
-void NVManager::resizeLoop(int track, int loop, int width, bool keepContent) { editing->resizeLoop(track, loop, width, keepContent); }
-void NVManager::deleteLoop(int track, int loop) { editing->deleteLoop(track, loop); }
-void NVManager::deleteSelectedLoops() { editing->deleteSelectedLoops(); }
-void NVManager::renameLoop(int track, int loop, const juce::String& name) { editing->renameLoop(track, loop, name); }
+void NVManager::moveLoop(int track, int loop, int x)
+{
+    editing->moveLoop(track, loop, x);
+}
+void NVManager::resizeLoop(int track, int loop, int width, bool keepContent)
+{
+    editing->resizeLoop(track, loop, width, keepContent);
+}
+void NVManager::deleteLoop(int track, int loop)
+{
+    editing->deleteLoop(track, loop);
+}
+void NVManager::deleteSelectedLoops()
+{
+    editing->deleteSelectedLoops();
+}
+void NVManager::renameLoop(int track, int loop, const juce::String& name)
+{
+    editing->renameLoop(track, loop, name);
+}
 
 int NVManager::getSelectedTrack()
 {
@@ -345,18 +385,54 @@ int NVManager::getSelectedTrack()
 
 // Loop content ------------------------------------------------------------------------------
 
-juce::int64 NVManager::quantizeTime(juce::int64 ticks, int ticksPerBeat) const { return NVMidiFiles::quantizeTime(ticks, ticksPerBeat, quantizeGrid); }
-double NVManager::getNumBeats(const juce::File& file) { return NVMidiFiles::getNumBeats(file); }
-juce::int64 NVManager::getFileNumSamples(const juce::File& file) { return NVLoopContent::getFileNumSamples(file); }
-int NVManager::getSignaturesEstimate(const juce::String& path) const { return loopContent->getSignaturesEstimate(path); }
-bool NVManager::convertToMIDIType0(const juce::File& file) { return NVMidiFiles::convertToMIDIType0(file); }
-bool NVManager::expandMidiFile(const juce::File& file, double factor) { return NVMidiFiles::expandMidiFile(file, factor); }
-bool NVManager::quantizeLoop(int track, int loop) { return loopContent->quantizeLoop(track, loop); }
-bool NVManager::unquantizeLoop(int track, int loop) { return loopContent->unquantizeLoop(track, loop); }
-bool NVManager::applyQuantization(int track, int loop) { return loopContent->applyQuantization(track, loop); }
-bool NVManager::isLoopQuantized(int track, int loop) const { return loopContent->isLoopQuantized(track, loop); }
-bool NVManager::editLoop(int track, int loop) { return loopContent->editLoop(track, loop); }
-void NVManager::setLoopEditorHost(NVLoopEditorHost* host) { loopContent->setEditorHost(host); }
+juce::int64 NVManager::quantizeTime(juce::int64 ticks, int ticksPerBeat) const
+{
+    return NVMidiFiles::quantizeTime(ticks, ticksPerBeat, quantizeGrid);
+}
+double NVManager::getNumBeats(const juce::File& file)
+{
+    return NVMidiFiles::getNumBeats(file);
+}
+juce::int64 NVManager::getFileNumSamples(const juce::File& file)
+{
+    return NVLoopContent::getFileNumSamples(file);
+}
+int NVManager::getSignaturesEstimate(const juce::String& path) const
+{
+    return loopContent->getSignaturesEstimate(path);
+}
+bool NVManager::convertToMIDIType0(const juce::File& file)
+{
+    return NVMidiFiles::convertToMIDIType0(file);
+}
+bool NVManager::expandMidiFile(const juce::File& file, double factor)
+{
+    return NVMidiFiles::expandMidiFile(file, factor);
+}
+bool NVManager::quantizeLoop(int track, int loop)
+{
+    return loopContent->quantizeLoop(track, loop);
+}
+bool NVManager::unquantizeLoop(int track, int loop)
+{
+    return loopContent->unquantizeLoop(track, loop);
+}
+bool NVManager::applyQuantization(int track, int loop)
+{
+    return loopContent->applyQuantization(track, loop);
+}
+bool NVManager::isLoopQuantized(int track, int loop) const
+{
+    return loopContent->isLoopQuantized(track, loop);
+}
+bool NVManager::editLoop(int track, int loop)
+{
+    return loopContent->editLoop(track, loop);
+}
+void NVManager::setLoopEditorHost(NVLoopEditorHost* host)
+{
+    loopContent->setEditorHost(host);
+}
 bool NVManager::setLoopEvents(int track, int loop, const juce::MidiMessageSequence& events, int ticksPerQuarterNote)
 {
     return loopContent->setLoopEvents(track, loop, events, ticksPerQuarterNote);
@@ -365,20 +441,63 @@ bool NVManager::setLoopBuffer(int track, int loop, const juce::AudioBuffer<float
 {
     return loopContent->setLoopBuffer(track, loop, buffer);
 }
-void NVManager::setTrackCaption(int track, const juce::String& caption) { tracks->setTrackCaption(track, caption); }
-bool NVManager::setTrackVolume(int track, float volume) { return tracks->setTrackVolume(track, volume); }
-float NVManager::getTrackVolume(int track) const { return tracks->getTrackVolume(track); }
-bool NVManager::setMuteTrack(int track, bool mute) { return tracks->setMuteTrack(track, mute); }
-bool NVManager::getMuteTrack(int track) const { return tracks->getMuteTrack(track); }
-bool NVManager::setVolume(float volume) { return tracks->setVolume(volume); }
-float NVManager::getVolume() const { return tracks->getVolume(); }
-bool NVManager::saveEffectsState() { return tracks->saveEffectsState(); }
-bool NVManager::setTrackInstrument(int track, NVInstrument* instrument, bool restoreState) { return tracks->setTrackInstrument(track, instrument, restoreState); }
-std::unique_ptr<juce::AudioPluginInstance> NVManager::createSoundEngine(const NVInstrument& instrument, juce::String& error) { return tracks->createSoundEngine(instrument, error); }
-NVTrack* NVManager::loadTrack(NVSong& song, const juce::String& name, TWInstrumentTrack* stored, int index) { return tracks->loadTrack(song, name, stored, index); }
-int NVManager::refreshTrackLoops(int track) { return tracks->refreshTrackLoops(track); }
-bool NVManager::refreshTrackEvents(int track) { return tracks->refreshTrackEvents(track); }
-bool NVManager::refreshMIDIEvents() { return tracks->refreshMIDIEvents(); }
+void NVManager::setTrackCaption(int track, const juce::String& caption)
+{
+    tracks->setTrackCaption(track, caption);
+}
+bool NVManager::setTrackVolume(int track, float volume)
+{
+    return tracks->setTrackVolume(track, volume);
+}
+float NVManager::getTrackVolume(int track) const
+{
+    return tracks->getTrackVolume(track);
+}
+bool NVManager::setMuteTrack(int track, bool mute)
+{
+    return tracks->setMuteTrack(track, mute);
+}
+bool NVManager::getMuteTrack(int track) const
+{
+    return tracks->getMuteTrack(track);
+}
+bool NVManager::setVolume(float volume)
+{
+    return tracks->setVolume(volume);
+}
+float NVManager::getVolume() const
+{
+    return tracks->getVolume();
+}
+bool NVManager::saveEffectsState()
+{
+    return tracks->saveEffectsState();
+}
+bool NVManager::setTrackInstrument(int track, NVInstrument* instrument, bool restoreState)
+{
+    return tracks->setTrackInstrument(track, instrument, restoreState);
+}
+std::unique_ptr<juce::AudioPluginInstance> NVManager::createSoundEngine(const NVInstrument& instrument,
+                                                                        juce::String& error)
+{
+    return tracks->createSoundEngine(instrument, error);
+}
+NVTrack* NVManager::loadTrack(NVSong& song, const juce::String& name, TWInstrumentTrack* stored, int index)
+{
+    return tracks->loadTrack(song, name, stored, index);
+}
+int NVManager::refreshTrackLoops(int track)
+{
+    return tracks->refreshTrackLoops(track);
+}
+bool NVManager::refreshTrackEvents(int track)
+{
+    return tracks->refreshTrackEvents(track);
+}
+bool NVManager::refreshMIDIEvents()
+{
+    return tracks->refreshMIDIEvents();
+}
 
 // Instruments -------------------------------------------------------------------------
 
@@ -402,14 +521,38 @@ int NVManager::getTempo() const
     return currentSong != nullptr && currentSong->getTempo() > 0 ? currentSong->getTempo() : 120;
 }
 
-int NVManager::getBeatWidth() const { return GetSettings()->GetTVBeatWidth(); }
-float NVManager::getSignatureWidth() const { return NVTimeUnits::signatureWidth(getBeatWidth()); }
-juce::int64 NVManager::getTicksFromPixels(int x) const { return NVTimeUnits::ticksFromPixels(x, getBeatWidth()); }
-juce::int64 NVManager::getPixelsFromTicks(juce::int64 ticks) const { return NVTimeUnits::pixelsFromTicks(ticks, getBeatWidth()); }
-juce::int32 NVManager::getSamplesFromTicks(juce::int64 ticks) const { return NVTimeUnits::samplesFromTicks(ticks, getSampleRate(), getTempo()); }
-juce::int64 NVManager::getTicksFromSamples(juce::uint64 samples) const { return NVTimeUnits::ticksFromSamples(samples, getSampleRate(), getTempo()); }
-int NVManager::getPlayCursorX() const { return NVTimeUnits::playCursorX(getBeatWidth(), getCurrentPos()); }
-int NVManager::getPlayCursorMax() const { return NVTimeUnits::playCursorMax(minimumNrOfBeats, getBeatWidth()); }
+int NVManager::getBeatWidth() const
+{
+    return GetSettings()->GetTVBeatWidth();
+}
+float NVManager::getSignatureWidth() const
+{
+    return NVTimeUnits::signatureWidth(getBeatWidth());
+}
+juce::int64 NVManager::getTicksFromPixels(int x) const
+{
+    return NVTimeUnits::ticksFromPixels(x, getBeatWidth());
+}
+juce::int64 NVManager::getPixelsFromTicks(juce::int64 ticks) const
+{
+    return NVTimeUnits::pixelsFromTicks(ticks, getBeatWidth());
+}
+juce::int32 NVManager::getSamplesFromTicks(juce::int64 ticks) const
+{
+    return NVTimeUnits::samplesFromTicks(ticks, getSampleRate(), getTempo());
+}
+juce::int64 NVManager::getTicksFromSamples(juce::uint64 samples) const
+{
+    return NVTimeUnits::ticksFromSamples(samples, getSampleRate(), getTempo());
+}
+int NVManager::getPlayCursorX() const
+{
+    return NVTimeUnits::playCursorX(getBeatWidth(), getCurrentPos());
+}
+int NVManager::getPlayCursorMax() const
+{
+    return NVTimeUnits::playCursorMax(minimumNrOfBeats, getBeatWidth());
+}
 
 void NVManager::setCurrentPos(double beats)
 {
@@ -477,20 +620,63 @@ void NVManager::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 
 // Recording and export ------------------------------------------------------------------
 
-void NVManager::setRecordingAudioTrack(int track) { recording->setRecordingAudioTrack(track); }
-bool NVManager::saveAudioRecording(int track, bool ask) { return recording->saveAudioRecording(track, ask); }
-bool NVManager::stopRecording() { return recording->stopRecording(); }
-juce::int64 NVManager::getRecordingStartPosition() const { return recording->getRecordingStartPosition(); }
-int NVManager::getRecordingStartX() const { return recording->getRecordingStartX(); }
-void NVManager::setLoopRangeStartX(int x) { recording->setLoopRangeStartX(x); }
-void NVManager::setLoopRangeEndX(int x) { recording->setLoopRangeEndX(x); }
-int NVManager::getLoopRangeStartX() const { return recording->getLoopRangeStartX(); }
-int NVManager::getLoopRangeEndX() const { return recording->getLoopRangeEndX(); }
-juce::String NVManager::mergeAudioFile(const juce::String& base, const juce::String& other, juce::int64 offset, bool appendTail) { return audioFiles->mergeAudioFile(base, other, offset, appendTail); }
-juce::String NVManager::uncompressMP3(const juce::String& path) { return audioFiles->uncompressMP3(path); }
-bool NVManager::bounceSongAsAudioFile(const juce::File& file, bool flag) { return exporter->bounceSongAsAudioFile(file, flag); }
-bool NVManager::bounceSongAsAudioFile(const juce::File& file, bool flag, double rate, int block) { return exporter->bounceSongAsAudioFile(file, flag, rate, block); }
-bool NVManager::exportSong(const juce::File& target, NVExport::Encoder mode) { return exporter->exportSong(target, mode); }
+void NVManager::setRecordingAudioTrack(int track)
+{
+    recording->setRecordingAudioTrack(track);
+}
+bool NVManager::saveAudioRecording(int track, bool ask)
+{
+    return recording->saveAudioRecording(track, ask);
+}
+bool NVManager::stopRecording()
+{
+    return recording->stopRecording();
+}
+juce::int64 NVManager::getRecordingStartPosition() const
+{
+    return recording->getRecordingStartPosition();
+}
+int NVManager::getRecordingStartX() const
+{
+    return recording->getRecordingStartX();
+}
+void NVManager::setLoopRangeStartX(int x)
+{
+    recording->setLoopRangeStartX(x);
+}
+void NVManager::setLoopRangeEndX(int x)
+{
+    recording->setLoopRangeEndX(x);
+}
+int NVManager::getLoopRangeStartX() const
+{
+    return recording->getLoopRangeStartX();
+}
+int NVManager::getLoopRangeEndX() const
+{
+    return recording->getLoopRangeEndX();
+}
+juce::String NVManager::mergeAudioFile(const juce::String& base, const juce::String& other, juce::int64 offset,
+                                       bool appendTail)
+{
+    return audioFiles->mergeAudioFile(base, other, offset, appendTail);
+}
+juce::String NVManager::uncompressMP3(const juce::String& path)
+{
+    return audioFiles->uncompressMP3(path);
+}
+bool NVManager::bounceSongAsAudioFile(const juce::File& file, bool flag)
+{
+    return exporter->bounceSongAsAudioFile(file, flag);
+}
+bool NVManager::bounceSongAsAudioFile(const juce::File& file, bool flag, double rate, int block)
+{
+    return exporter->bounceSongAsAudioFile(file, flag, rate, block);
+}
+bool NVManager::exportSong(const juce::File& target, NVExport::Encoder mode)
+{
+    return exporter->exportSong(target, mode);
+}
 
 // Shut-down ------------------------------------------------------------------------------
 

@@ -3,8 +3,8 @@
 #include "engine/NVDialogHost.h"
 #include "engine/NVExport.h"
 #include "engine/NVMidiTrack.h"
-#include "engine/NVPlayback.h"
 #include "engine/NVPlayHead.h"
+#include "engine/NVPlayback.h"
 #include "engine/NVSelection.h"
 #include "engine/NVSong.h"
 #include "engine/NVUserSettings.h"
@@ -13,7 +13,6 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
-
 
 class NVAudioFiles;
 class NVDocuments;
@@ -96,7 +95,8 @@ public:
     // restoring the state saved in the composition track when asked.
     bool setTrackInstrument(int trackIndex, NVInstrument* instrument, bool restoreState);
     // Builds a run-time track for a composition track and inserts it at `index`.
-    NVTrack* loadTrack(NVSong& song, const juce::String& instrumentName, TWInstrumentTrack* compositionTrack, int index);
+    NVTrack* loadTrack(NVSong& song, const juce::String& instrumentName, TWInstrumentTrack* compositionTrack,
+                       int index);
     // Refills a track's loops from the composition; the number of loops.
     int refreshTrackLoops(int track);
     // Regenerates a track's events and clips from the composition.
@@ -116,8 +116,7 @@ public:
     int getNumInstruments() const { return instruments.size(); }
     static bool isInbuiltPlugin(const juce::PluginDescription& description);
     // Creates the sound engine an instrument names, or null when none can be made.
-    std::unique_ptr<juce::AudioPluginInstance> createSoundEngine(const NVInstrument& instrument,
-                                                                 juce::String& error);
+    std::unique_ptr<juce::AudioPluginInstance> createSoundEngine(const NVInstrument& instrument, juce::String& error);
     juce::KnownPluginList& getKnownPluginList() { return knownPlugins; }
     // The names of the 128 notes of the track's instrument: its strokes, or pitch
     // names without a stroke-name file; 128 empty names when it has no instrument.
@@ -159,8 +158,8 @@ public:
     // Arrangement edits, each one undoable transaction ---------------------------------
     juce::UndoManager& getUndoManager() { return undoManager; }
     bool canDragToTrack(int track, int x, const juce::String& path) const;
-    bool dragFileToTrack(int track, int x, const juce::String& path, const juce::String& name, int length,
-                         bool refresh, bool findFreePlace);
+    bool dragFileToTrack(int track, int x, const juce::String& path, const juce::String& name, int length, bool refresh,
+                         bool findFreePlace);
     void moveLoop(int track, int loop, int x);
     void resizeLoop(int track, int loop, int width, bool keepContent);
     void deleteLoop(int track, int loop);
@@ -210,7 +209,10 @@ public:
     juce::MidiMessageCollector& getMidiCollector() { return midiCollector; }
     juce::String getEnabledMidiInput() const { return enabledMidiInput; }
     // The five embedded typefaces, in load order.
-    juce::Typeface::Ptr getTypeface(int i) const { return juce::isPositiveAndBelow(i, 5) ? typefaces[(size_t) i] : nullptr; }
+    juce::Typeface::Ptr getTypeface(int i) const
+    {
+        return juce::isPositiveAndBelow(i, 5) ? typefaces[(size_t) i] : nullptr;
+    }
 
     // Recording and export ------------------------------------------------------------
     // Thin delegates to NVRecording, NVAudioFiles and NVExport (see those classes).
@@ -225,8 +227,8 @@ public:
     int getLoopRangeEndX() const;
     NVRecording& getRecording() { return *recording; }
     AudioRecorder& getAudioRecorder() { return *recorder; }
-    juce::String mergeAudioFile(const juce::String& basePath, const juce::String& otherPath,
-                                juce::int64 offset, bool appendTail);
+    juce::String mergeAudioFile(const juce::String& basePath, const juce::String& otherPath, juce::int64 offset,
+                                bool appendTail);
     juce::String uncompressMP3(const juce::String& path);
     bool bounceSongAsAudioFile(const juce::File& file, bool flag);
     bool bounceSongAsAudioFile(const juce::File& file, bool flag, double sampleRate, int blockSize);

@@ -80,8 +80,8 @@ void NVMidiTrack::buildBlockMidi(juce::int64 fromTick, juce::int64 toTick, int n
     out.addEvent(juce::MidiMessage::controllerEvent(1, 7, volumeValue), 0);
 }
 
-void NVMidiTrack::processSlice(juce::int64 fromTick, juce::int64 toTick,
-                               juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void NVMidiTrack::processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
+                               juce::MidiBuffer&)
 {
     if (mute || eventIndex.empty() || toTick <= fromTick)
         return;

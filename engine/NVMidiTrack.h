@@ -5,13 +5,16 @@
 class NVMidiTrack : public NVTrack
 {
 public:
-    explicit NVMidiTrack(int trackIndex = 0) : NVTrack(trackIndex) {}
+    explicit NVMidiTrack(int trackIndex = 0)
+        : NVTrack(trackIndex)
+    {
+    }
 
     bool isAudioTrack() const override { return false; }
     // Feeds the track's events of [fromTick, toTick) to its sound engine, on
     // channel 1 after the pan, pitch-bend range, drum-kit pitch and volume controllers.
-    void processSlice(juce::int64 fromTick, juce::int64 toTick,
-                      juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
+                      juce::MidiBuffer& midi) override;
 
     // The sound engine's state block as base-64 text; empty without an engine.
     juce::String getPluginState();

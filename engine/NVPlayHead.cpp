@@ -13,7 +13,7 @@ void NVPlayHead::start()
 
 double NVPlayHead::getCurrentPosition() const
 {
-    const auto elapsed = (double) (juce::int32) (now() - startTime);
+    const auto elapsed = (double) (juce::int32)(now() - startTime);
     return elapsed * tempo / 60000.0 + position;
 }
 
@@ -55,5 +55,5 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> NVPlayHead::getPosition() cons
 
 double NVPlayHead::getCurrentSample(double sampleRate) const
 {
-    return sampleRate * (double) (juce::int32) (now() - startTime) / 1000.0;
+    return sampleRate * (double) (juce::int32)(now() - startTime) / 1000.0;
 }

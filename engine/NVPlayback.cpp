@@ -135,7 +135,7 @@ void NVPlayback::renderBlock(const juce::AudioSourceChannelInfo& info, NVSong* s
 
     if (current == kPlaying && recordingTrack.load() > 0)
     {
-        const auto tick = (juce::int64) (480.0 * positionInBeats.load());
+        const auto tick = (juce::int64)(480.0 * positionInBeats.load());
         const auto stop = recordingStopTick.load();
         if (tick >= recordingStartTick.load() && (stop < 1 || tick < stop))
         {

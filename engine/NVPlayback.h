@@ -12,9 +12,9 @@ class NVTrack;
 enum TLPlaybackMode
 {
     kStopped = 0,
-    kPlaying = 1,          // records when an audio track is armed
-    kPreviewing = 2,       // an editor's preview buffer
-    kAuditioning = 3,      // as previewing
+    kPlaying = 1,     // records when an audio track is armed
+    kPreviewing = 2,  // an editor's preview buffer
+    kAuditioning = 3, // as previewing
     kPlayingNoRecord = 4
 };
 
@@ -62,14 +62,22 @@ public:
     // Auditioning (modes 2 and 3 without a preview buffer): the audition track is
     // rendered from the loop-editor tick at the audition play head's tempo, and
     // the tick advances while the mode lasts.
-    void setAudition(NVTrack* track, const NVPlayHead* head) { auditionTrack = track; auditionHead = head; }
+    void setAudition(NVTrack* track, const NVPlayHead* head)
+    {
+        auditionTrack = track;
+        auditionHead = head;
+    }
     double getLoopEditorTick() const { return loopEditorTick.load(); }
     void setLoopEditorTick(double tick) { loopEditorTick = tick; }
 
     // Recording: the armed audio track (-1 for none) and the ticks it records between.
     void setRecordingTrack(int track) { recordingTrack = track; }
     int getRecordingTrack() const { return recordingTrack.load(); }
-    void setRecordingTicks(juce::int64 start, juce::int64 stop) { recordingStartTick = start; recordingStopTick = stop; }
+    void setRecordingTicks(juce::int64 start, juce::int64 stop)
+    {
+        recordingStartTick = start;
+        recordingStopTick = stop;
+    }
     juce::int64 getRecordingStartTick() const { return recordingStartTick.load(); }
     juce::int64 getRecordingStopTick() const { return recordingStopTick.load(); }
     // Set when the callback reaches the recording start; the recorder watches it.
@@ -77,7 +85,11 @@ public:
     void clearRecorderStart() { recorderStarted = false; }
 
     // The input level ring: the mean absolute input over each run of samplesPerEntry frames.
-    void setSamplesPerLevelEntry(int samples) { samplesPerEntry = juce::jmax(1, samples); countdown = samplesPerEntry; }
+    void setSamplesPerLevelEntry(int samples)
+    {
+        samplesPerEntry = juce::jmax(1, samples);
+        countdown = samplesPerEntry;
+    }
     const std::array<float, levelRingSize>& getLevelRing() const { return levelRing; }
     int getLevelRingIndex() const { return levelIndex.load(); }
     void resetLevelRing();

@@ -1,15 +1,16 @@
 #include "engine/NVRecording.h"
 
 #include "engine/AudioRecorder.h"
-#include "engine/NVManager.h"
 #include "engine/NVActions.h"
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVLoopContent.h"
+#include "engine/NVManager.h"
 #include "engine/NVTimeUnits.h"
 #include "model/TWLoopFiles.h"
 
 NVRecording::NVRecording(NVManager& engine, AudioRecorder& audioRecorder)
-    : owner(engine), recorder(audioRecorder)
+    : owner(engine)
+    , recorder(audioRecorder)
 {
 }
 
@@ -18,8 +19,14 @@ juce::File NVRecording::getTakeFile() const
     return juce::File(owner.getCurrentGroovesTempFolder(false) + juce::File::getSeparatorString() + "audio_input.aif");
 }
 
-juce::int64 NVRecording::getRecordingStartTick() const { return owner.getPlayback().getRecordingStartTick(); }
-juce::int64 NVRecording::getRecordingStopTick() const { return owner.getPlayback().getRecordingStopTick(); }
+juce::int64 NVRecording::getRecordingStartTick() const
+{
+    return owner.getPlayback().getRecordingStartTick();
+}
+juce::int64 NVRecording::getRecordingStopTick() const
+{
+    return owner.getPlayback().getRecordingStopTick();
+}
 
 void NVRecording::setRecordingAudioTrack(int track)
 {
@@ -40,7 +47,7 @@ void NVRecording::setRecordingAudioTrack(int track)
 
     // The start: the cursor inside a loop, else the sixteenth at or before it.
     const double beats = juce::jmax(0.0, owner.getCurrentPos());
-    auto start = (juce::int64) (NVTimeUnits::ticksPerBeat * beats);
+    auto start = (juce::int64)(NVTimeUnits::ticksPerBeat * beats);
     auto* runTrack = owner.getTrack(track);
     if (runTrack == nullptr || runTrack->getLoopAt((int) (4.0 * beats)) == nullptr)
         start = start / NVTimeUnits::ticksPerQuarterBeat * NVTimeUnits::ticksPerQuarterBeat;
@@ -58,13 +65,13 @@ void NVRecording::setRecordingAudioTrack(int track)
     playback.setRecordingTicks(start, stop);
     owner.setCurrentPos((double) start / NVTimeUnits::ticksPerBeat);
 
-    const int latency = juce::jmax(0, recorder.getDeviceLatency()
-                                          + (int) (owner.getSettings().additionalLatency * rate / 1000.0));
+    const int latency =
+        juce::jmax(0, recorder.getDeviceLatency() + (int) (owner.getSettings().additionalLatency * rate / 1000.0));
     juce::uint64 maxSamples = 0;
     if (stop >= 1)
     {
         const double seconds = juce::jmax(0.0, 60.0 * (double) (stop - start) / (tempo * NVTimeUnits::ticksPerBeat));
-        maxSamples = (juce::uint64) (seconds * rate);
+        maxSamples = (juce::uint64)(seconds * rate);
     }
     recorder.armRecording(take, latency, maxSamples);
 }
@@ -170,7 +177,8 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
     const auto* firstLoop = track->getLoop(first);
     if (firstLoop->start <= f && f < firstLoop->end)
     {
-        const auto offsetTicks = juce::jmax((juce::int64) 0, startTick - (juce::int64) firstLoop->start * NVTimeUnits::ticksPerQuarterBeat);
+        const auto offsetTicks =
+            juce::jmax((juce::int64) 0, startTick - (juce::int64) firstLoop->start * NVTimeUnits::ticksPerQuarterBeat);
         const auto merged = owner.mergeAudioFile(content.getLoopFilePath(trackIndex, first), result,
                                                  owner.getSamplesFromTicks(offsetTicks), false);
         if (merged.isEmpty())
@@ -192,8 +200,8 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
         const double t = resultSeconds + resultStartSeconds - lastLoop->start / quarterBeatsPerSecond;
         if (t > 0.0)
         {
-            const auto merged = owner.mergeAudioFile(result, content.getLoopFilePath(trackIndex, last),
-                                                     (juce::int64) (t * rate), true);
+            const auto merged =
+                owner.mergeAudioFile(result, content.getLoopFilePath(trackIndex, last), (juce::int64)(t * rate), true);
             if (merged.isEmpty())
                 return false;
             result = merged;
@@ -202,13 +210,16 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
 
     juce::String fileName;
     if (result == take.getFullPathName())
-        fileName = juce::String::fromUTF8(TWLoopFiles::dragBinaryFileCopy(
-            take.getFullPathName().toStdString(), owner.getCurrentGroovesTempFolder(false).toStdString()).c_str());
+        fileName = juce::String::fromUTF8(
+            TWLoopFiles::dragBinaryFileCopy(take.getFullPathName().toStdString(),
+                                            owner.getCurrentGroovesTempFolder(false).toStdString())
+                .c_str());
     else
         fileName = juce::File(result).getFileName();
     if (fileName.isEmpty())
         return false;
-    const int length = content.getSignaturesEstimate(juce::File(owner.getCurrentGroovesTempFolder(false)).getChildFile(fileName).getFullPathName());
+    const int length = content.getSignaturesEstimate(
+        juce::File(owner.getCurrentGroovesTempFolder(false)).getChildFile(fileName).getFullPathName());
 
     auto& undo = owner.getUndoManager();
     undo.beginNewTransaction();

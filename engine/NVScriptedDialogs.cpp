@@ -16,11 +16,10 @@ int NVScriptedDialogs::showMessageBox(Icon icon, const juce::String& title, cons
     return buttons.indexOf(wanted);
 }
 
-juce::File NVScriptedDialogs::chooseFile(bool forSaving, const juce::String& title,
-                                         const juce::File& startFolder, const juce::String& patterns)
+juce::File NVScriptedDialogs::chooseFile(bool forSaving, const juce::String& title, const juce::File& startFolder,
+                                         const juce::String& patterns)
 {
-    fileRequests.push_back({ Icon::none, title,
-                             (forSaving ? "save " : "open ") + startFolder.getFullPathName(),
+    fileRequests.push_back({ Icon::none, title, (forSaving ? "save " : "open ") + startFolder.getFullPathName(),
                              juce::StringArray(patterns) });
     if (files.empty())
         return {};

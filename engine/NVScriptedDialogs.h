@@ -28,13 +28,17 @@ public:
 
     const std::vector<Question>& getQuestions() const { return questions; }
     const std::vector<Question>& getFileRequests() const { return fileRequests; }
-    void clearRecord() { questions.clear(); fileRequests.clear(); }
+    void clearRecord()
+    {
+        questions.clear();
+        fileRequests.clear();
+    }
     bool isBusy() const { return busy; }
 
     int showMessageBox(Icon icon, const juce::String& title, const juce::String& text,
                        const juce::StringArray& buttons) override;
-    juce::File chooseFile(bool forSaving, const juce::String& title,
-                          const juce::File& startFolder, const juce::String& patterns) override;
+    juce::File chooseFile(bool forSaving, const juce::String& title, const juce::File& startFolder,
+                          const juce::String& patterns) override;
     void setBusy(bool b) override { busy = b; }
 
     // Progress is recorded as lines: "show <title>: <message>", "set <message> <fraction>", "hide".

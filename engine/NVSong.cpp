@@ -3,12 +3,16 @@
 #include "engine/NVAudioTrack.h"
 
 const std::array<const char*, NVSong::numInfoFields> NVSong::infoFieldNames {
-    "Title", "Comments", "Author", "Copyright", "OriginalComposer", "OriginalLyrics",
-    "OriginalInterpret", "OriginalMovie", "OriginalReleaseDate", "OriginalCopyright"
+    "Title",          "Comments",          "Author",        "Copyright",           "OriginalComposer",
+    "OriginalLyrics", "OriginalInterpret", "OriginalMovie", "OriginalReleaseDate", "OriginalCopyright"
 };
 
 NVSong::NVSong(float v, const juce::String& n, float p, int t, int bars)
-    : barSize(bars), name(n), volume(v), pitch(p), tempo(t)
+    : barSize(bars)
+    , name(n)
+    , volume(v)
+    , pitch(p)
+    , tempo(t)
 {
 }
 
@@ -127,8 +131,7 @@ void NVSong::prepareToPlay(double sampleRate, int blockSize)
         t->prepareToPlay(sampleRate, blockSize);
 }
 
-void NVSong::processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition,
-                          juce::AudioBuffer<float>& out)
+void NVSong::processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition, juce::AudioBuffer<float>& out)
 {
     const int n = out.getNumSamples();
     for (auto* track : tracks)

@@ -12,8 +12,8 @@ public:
     static constexpr int numInfoFields = 10;
     static const std::array<const char*, numInfoFields> infoFieldNames;
 
-    NVSong(float volume = 0.9f, const juce::String& name = "New Song", float pitch = 0.0f,
-           int tempo = 0, int barSize = 3);
+    NVSong(float volume = 0.9f, const juce::String& name = "New Song", float pitch = 0.0f, int tempo = 0,
+           int barSize = 3);
     ~NVSong();
 
     // Tracks ---------------------------------------------------------------
@@ -35,8 +35,7 @@ public:
     void prepareToPlay(double sampleRate, int blockSize);
     // Renders every audio track and every track with a sound engine into the
     // output for the ticks [from, to); samplePosition is where the block starts.
-    void processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition,
-                      juce::AudioBuffer<float>& out);
+    void processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition, juce::AudioBuffer<float>& out);
     // Cuts every sounding note (under each track's lock).
     void resetSoundEngines();
 
@@ -52,8 +51,15 @@ public:
     const juce::String& getStyle() const { return style; }
     void setStyle(const juce::String& s) { style = s; }
 
-    juce::String getInfo(int field) const { return juce::isPositiveAndBelow(field, numInfoFields) ? info[(size_t) field] : juce::String(); }
-    void setInfo(int field, const juce::String& text) { if (juce::isPositiveAndBelow(field, numInfoFields)) info[(size_t) field] = text; }
+    juce::String getInfo(int field) const
+    {
+        return juce::isPositiveAndBelow(field, numInfoFields) ? info[(size_t) field] : juce::String();
+    }
+    void setInfo(int field, const juce::String& text)
+    {
+        if (juce::isPositiveAndBelow(field, numInfoFields))
+            info[(size_t) field] = text;
+    }
     // The song-info file: a "SongInfo" element with one child per text, in
     // field order, UTF-8, lines wrapped at 60. Any file there is replaced.
     bool saveInfo(const juce::String& path) const;

@@ -7,11 +7,9 @@
 #include <thread>
 #include <vector>
 
-
 bool NVSongArchive::isPlainFileName(const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".."
-           && !name.containsAnyOf("/\\:") && !name.containsChar(0)
+    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf("/\\:") && !name.containsChar(0)
            && name.trim().isNotEmpty();
 }
 
@@ -30,8 +28,8 @@ bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& t
         builder.addFile(entry.file, compressionLevel, entry.name);
 
     {
-        std::unique_ptr<juce::OutputStream> stream = openStream ? openStream(temp.getFile())
-                                                                : temp.getFile().createOutputStream();
+        std::unique_ptr<juce::OutputStream> stream =
+            openStream ? openStream(temp.getFile()) : temp.getFile().createOutputStream();
         if (stream == nullptr)
         {
             error = "can't write " + temp.getFile().getFullPathName();
@@ -48,7 +46,8 @@ bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& t
         if (auto* fileStream = dynamic_cast<juce::FileOutputStream*>(stream.get()))
             if (fileStream->failedToOpen() || fileStream->getStatus().failed())
             {
-                error = "can't write " + temp.getFile().getFullPathName() + ": " + fileStream->getStatus().getErrorMessage();
+                error = "can't write " + temp.getFile().getFullPathName() + ": "
+                        + fileStream->getStatus().getErrorMessage();
                 return false;
             }
     }
@@ -182,7 +181,7 @@ juce::File NVSongArchive::decodeOgg(const juce::File& ogg, double sampleRate)
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
     juce::AudioFormat& format = name.toLowerCase().endsWith(".wav") ? static_cast<juce::AudioFormat&>(wav)
-                                                                     : static_cast<juce::AudioFormat&>(aiff);
+                                                                    : static_cast<juce::AudioFormat&>(aiff);
     if (!NVAudioFileIO::writeWhole(target, format, buffer, sampleRate))
         return {};
     ogg.deleteFile();

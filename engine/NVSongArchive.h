@@ -33,10 +33,10 @@ public:
 
     struct UnpackResult
     {
-        bool opened = false;   // the file is a zip archive with at least one entry
-        int extracted = 0;     // files written into the folder
+        bool opened = false;       // the file is a zip archive with at least one entry
+        int extracted = 0;         // files written into the folder
         juce::StringArray refused; // entry names that were not written (not plain file names)
-        juce::String error;    // set when an entry could not be read or written
+        juce::String error;        // set when an entry could not be read or written
     };
     // Writes every entry whose name is a plain file name into `folder`,
     // overwriting files. Entries in sub-folders, with "..", absolute paths,

@@ -1,6 +1,9 @@
 #include "engine/NVTrack.h"
 
-NVTrack::NVTrack(int trackIndex) : index(trackIndex) {}
+NVTrack::NVTrack(int trackIndex)
+    : index(trackIndex)
+{
+}
 
 NVTrack::~NVTrack()
 {

@@ -25,8 +25,8 @@ public:
 
     virtual void clearEvents();
     // Renders the events between two ticks into the buffer; the base renders nothing.
-    virtual void processSlice(juce::int64 fromTick, juce::int64 toTick,
-                              juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    virtual void processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
+                              juce::MidiBuffer& midi);
     virtual bool isAudioTrack() const { return false; }
     virtual void allNotesOff(juce::AudioBuffer<float>& buffer);
 

@@ -24,7 +24,8 @@ namespace
     }
 }
 
-NVTracks::NVTracks(NVManager& engine) : owner(engine)
+NVTracks::NVTracks(NVManager& engine)
+    : owner(engine)
 {
     // The description every sound engine is loaded from; name and file are set per instrument.
     engineDescription.pluginFormatName = "VST";
@@ -44,7 +45,8 @@ int NVTracks::appendTrack(const juce::String& instrumentName)
         return -1;
     owner.setPlaybackMode(kStopped);
     const bool audio = instrumentName.equalsIgnoreCase("Audio");
-    if (composition->AddInstrumentTrack(audio ? "Audio" : "GM", 0, RWCString(instrumentName.toRawUTF8()), 0, 4, 100, 0) < 0)
+    if (composition->AddInstrumentTrack(audio ? "Audio" : "GM", 0, RWCString(instrumentName.toRawUTF8()), 0, 4, 100, 0)
+        < 0)
         return -1;
     const int index = (int) composition->GetTrackCount() - 1;
     loadTrack(*song, instrumentName, composition->GetTrack(index), index);
@@ -163,7 +165,7 @@ bool NVTracks::setTrackInstrument(int trackIndex, NVInstrument* instrument, bool
     if (engine == nullptr)
     {
         owner.getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Synth not found",
-                                       "Nadavo requires a synth to be installed on your system.", { "OK" });
+                                             "Nadavo requires a synth to be installed on your system.", { "OK" });
         return false;
     }
     if (instrument->program >= 0)
@@ -181,13 +183,14 @@ bool NVTracks::setTrackInstrument(int trackIndex, NVInstrument* instrument, bool
 }
 
 std::unique_ptr<juce::AudioPluginInstance> NVTracks::createSoundEngine(const NVInstrument& instrument,
-                                                                        juce::String& error)
+                                                                       juce::String& error)
 {
     auto description = engineDescription;
     description.name = instrument.engineName;
     const auto folder = instrument.pluginFolder.isEmpty() ? owner.getSoundEnginesPath() : instrument.pluginFolder;
     description.fileOrIdentifier = folder + instrument.engineName + instrument.pluginExtension;
-    return NVSoundEngineFactory::createEngine(*NVManager::mAudioManager, description, owner.getSampleRate(), owner.getBlockSize(), error);
+    return NVSoundEngineFactory::createEngine(*NVManager::mAudioManager, description, owner.getSampleRate(),
+                                              owner.getBlockSize(), error);
 }
 
 NVTrack* NVTracks::loadTrack(NVSong& song, const juce::String& instrumentName, TWInstrumentTrack* stored, int index)
@@ -258,4 +261,3 @@ bool NVTracks::refreshMIDIEvents()
     owner.setMinimumNrOfBeats(composition->GetMinimumNrOfBeats());
     return true;
 }
-

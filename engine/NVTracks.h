@@ -21,7 +21,8 @@ public:
     int appendTrack(const juce::String& instrumentName);
     // Removes the track from the composition, the selection and the song.
     bool removeTrack(int index);
-    NVTrack* loadTrack(NVSong& song, const juce::String& instrumentName, TWInstrumentTrack* compositionTrack, int index);
+    NVTrack* loadTrack(NVSong& song, const juce::String& instrumentName, TWInstrumentTrack* compositionTrack,
+                       int index);
     bool setTrackInstrument(int trackIndex, NVInstrument* instrument, bool restoreState);
     std::unique_ptr<juce::AudioPluginInstance> createSoundEngine(const NVInstrument& instrument, juce::String& error);
     int refreshTrackLoops(int track);
