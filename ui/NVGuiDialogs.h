@@ -9,8 +9,8 @@ class NVGuiDialogs : public NVDialogHost
 public:
     int showMessageBox(Icon icon, const juce::String& title, const juce::String& text,
                        const juce::StringArray& buttons) override;
-    juce::File chooseFile(bool forSaving, const juce::String& title,
-                          const juce::File& startFolder, const juce::String& patterns) override;
+    juce::File chooseFile(bool forSaving, const juce::String& title, const juce::File& startFolder,
+                          const juce::String& patterns) override;
     void setBusy(bool busy) override;
     void showProgress(const juce::String& title, const juce::String& message) override;
     void setProgress(const juce::String& message, double fraction) override;
