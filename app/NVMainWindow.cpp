@@ -36,8 +36,8 @@ std::optional<juce::Rectangle<int>> NVMainWindow::usableStoredBounds(juce::Recta
 {
     if (stored.getWidth() < 1)
         return std::nullopt;
-    if (stored.getX() < userArea.getX() || stored.getY() < userArea.getY()
-        || stored.getRight() > userArea.getRight() || stored.getBottom() > userArea.getBottom())
+    if (stored.getX() < userArea.getX() || stored.getY() < userArea.getY() || stored.getRight() > userArea.getRight()
+        || stored.getBottom() > userArea.getBottom())
         return std::nullopt;
     return stored;
 }
