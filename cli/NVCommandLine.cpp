@@ -197,8 +197,7 @@ int NVCommandLine::renderNote(const juce::StringArray& args)
     }
     stream.release();
     writer->writeFromAudioSampleBuffer(result, 0, total);
-    out << "wrote " << outFile.getFullPathName() << " (" << instrument->name << ", note " << note
-        << ", peak " << result.getMagnitude(0, total) << ")\n";
+    out << "wrote " << outFile.getFullPathName() << " (" << instrument->name << ", note " << note << ", peak "
+        << result.getMagnitude(0, total) << ")\n";
     return 0;
 }
-

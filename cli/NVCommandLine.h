@@ -8,7 +8,11 @@
 class NVCommandLine
 {
 public:
-    NVCommandLine(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+    NVCommandLine(std::ostream& out, std::ostream& err)
+        : out(out)
+        , err(err)
+    {
+    }
 
     int run(const juce::StringArray& args);
 

@@ -10,7 +10,10 @@
 class NVConsoleDialogs : public NVDialogHost
 {
 public:
-    explicit NVConsoleDialogs(std::ostream& err) : err(err) {}
+    explicit NVConsoleDialogs(std::ostream& err)
+        : err(err)
+    {
+    }
 
     // The button a message box answers with: "OK" when offered, else
     // "Cancel" (so nothing is saved or thrown away behind the user's back),
@@ -19,8 +22,8 @@ public:
 
     int showMessageBox(Icon icon, const juce::String& title, const juce::String& text,
                        const juce::StringArray& buttons) override;
-    juce::File chooseFile(bool forSaving, const juce::String& title,
-                          const juce::File& startFolder, const juce::String& patterns) override;
+    juce::File chooseFile(bool forSaving, const juce::String& title, const juce::File& startFolder,
+                          const juce::String& patterns) override;
     void setBusy(bool) override {}
     void showProgress(const juce::String& title, const juce::String& message) override;
     void setProgress(const juce::String& message, double fraction) override;

@@ -18,16 +18,15 @@
 
 namespace
 {
-    const char* const kInfoHelp =
-        "usage: nadavo info SONG.nvz\n\n"
-        "Opens a song archive as the program does and prints it as JSON: name, tempo,\n"
-        "barSize, volume, tracks (index, caption, instrument, audio, mute, volume, pan\n"
-        "and loops with name, start and end in quarter beats and file), lyricsTempo and\n"
-        "the ten information texts. Progress goes to standard error.\n\n"
-        "The archive is opened in a private scratch folder: the song the program has\n"
-        "open and the user's files are not touched.\n\n"
-        "Exit codes: 0 printed, 1 the file is missing or not a readable song archive,\n"
-        "2 usage error.\n";
+    const char* const kInfoHelp = "usage: nadavo info SONG.nvz\n\n"
+                                  "Opens a song archive as the program does and prints it as JSON: name, tempo,\n"
+                                  "barSize, volume, tracks (index, caption, instrument, audio, mute, volume, pan\n"
+                                  "and loops with name, start and end in quarter beats and file), lyricsTempo and\n"
+                                  "the ten information texts. Progress goes to standard error.\n\n"
+                                  "The archive is opened in a private scratch folder: the song the program has\n"
+                                  "open and the user's files are not touched.\n\n"
+                                  "Exit codes: 0 printed, 1 the file is missing or not a readable song archive,\n"
+                                  "2 usage error.\n";
 
     // Figures as a person would write them: 0.9, not 0.89999997615814209.
     juce::var figure(float value)
@@ -40,34 +39,34 @@ namespace
         return juce::String::fromUTF8(s.data(), (int) s.length());
     }
 
-    const char* const kRenderHelp =
-        "usage: nadavo render SONG.nvz OUT [--rate R] [--block N]\n\n"
-        "Bounces a song archive offline, as the export window does, into OUT: an AIFF\n"
-        "file when OUT ends in .aif or .aiff, an MP3 file when it ends in .mp3 (through\n"
-        "the LAME encoder named in the settings, waiting for it and reporting its\n"
-        "failure). R is the sample rate (default: the rate of the song's first audio\n"
-        "loop file, else 44100) and N the block size (default 512). OUT is replaced\n"
-        "only once it is complete. Progress goes to standard error.\n\n"
-        "Exit codes: 0 written, 1 the song can't be read or rendered, 2 usage error.\n";
+    const char* const kRenderHelp = "usage: nadavo render SONG.nvz OUT [--rate R] [--block N]\n\n"
+                                    "Bounces a song archive offline, as the export window does, into OUT: an AIFF\n"
+                                    "file when OUT ends in .aif or .aiff, an MP3 file when it ends in .mp3 (through\n"
+                                    "the LAME encoder named in the settings, waiting for it and reporting its\n"
+                                    "failure). R is the sample rate (default: the rate of the song's first audio\n"
+                                    "loop file, else 44100) and N the block size (default 512). OUT is replaced\n"
+                                    "only once it is complete. Progress goes to standard error.\n\n"
+                                    "Exit codes: 0 written, 1 the song can't be read or rendered, 2 usage error.\n";
 
-    const char* const kNewHelp =
-        "usage: nadavo new SOUNDTRACK -o SONG.nvz [--rate R]\n\n"
-        "Makes a song as the New command does: two audio tracks, SOUNDTRACK and\n"
-        "YOUR VOICE, with the soundtrack (WAV, AIFF or MP3, which is decoded first)\n"
-        "on the first, and saves it as SONG.nvz (.nvz is added when missing). R is\n"
-        "the song's sample rate (default: the soundtrack's own); a WAV or AIFF\n"
-        "soundtrack must have that rate. Prints the archive's path.\n\n"
-        "Exit codes: 0 saved, 1 the soundtrack can't be used or the song can't be\n"
-        "saved, 2 usage error.\n";
+    const char* const kNewHelp = "usage: nadavo new SOUNDTRACK -o SONG.nvz [--rate R]\n\n"
+                                 "Makes a song as the New command does: two audio tracks, SOUNDTRACK and\n"
+                                 "YOUR VOICE, with the soundtrack (WAV, AIFF or MP3, which is decoded first)\n"
+                                 "on the first, and saves it as SONG.nvz (.nvz is added when missing). R is\n"
+                                 "the song's sample rate (default: the soundtrack's own); a WAV or AIFF\n"
+                                 "soundtrack must have that rate. Prints the archive's path.\n\n"
+                                 "Exit codes: 0 saved, 1 the soundtrack can't be used or the song can't be\n"
+                                 "saved, 2 usage error.\n";
 
     // NADAVO_HOME pointed at a new empty folder for as long as this lives.
     struct ScratchHome
     {
         ScratchHome()
-            : previous(juce::SystemStats::getEnvironmentVariable("NADAVO_HOME", {})),
-              hadPrevious(std::getenv("NADAVO_HOME") != nullptr),
-              folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getNonexistentChildFile("nadavo-info-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()), "", false))
+            : previous(juce::SystemStats::getEnvironmentVariable("NADAVO_HOME", {}))
+            , hadPrevious(std::getenv("NADAVO_HOME") != nullptr)
+            , folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                         .getNonexistentChildFile(
+                             "nadavo-info-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()), "",
+                             false))
         {
             folder.createDirectory();
             ::setenv("NADAVO_HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -100,14 +99,16 @@ namespace
                 l->setProperty("name", loop->name);
                 l->setProperty("start", loop->start);
                 l->setProperty("end", loop->end);
-                l->setProperty("file", loop->sequence != nullptr ? toText(loop->sequence->GetUnderlyingName()) : juce::String());
+                l->setProperty("file", loop->sequence != nullptr ? toText(loop->sequence->GetUnderlyingName())
+                                                                 : juce::String());
                 loops.add(juce::var(l.get()));
             }
             juce::DynamicObject::Ptr t = new juce::DynamicObject();
             t->setProperty("index", track->getIndex());
             t->setProperty("caption", track->getCaption());
-            t->setProperty("instrument", stored != nullptr ? toText(stored->GetPatchName())
-                                         : track->getInstrument() != nullptr ? track->getInstrument()->name : juce::String());
+            t->setProperty("instrument", stored != nullptr                   ? toText(stored->GetPatchName())
+                                         : track->getInstrument() != nullptr ? track->getInstrument()->name
+                                                                             : juce::String());
             t->setProperty("audio", track->isAudioTrack());
             t->setProperty("mute", track->isMuted());
             t->setProperty("volume", figure(track->getVolume()));
@@ -132,12 +133,13 @@ namespace
     }
 }
 
-
 // A command's engine, in a scratch home so that the user's songs temp folder
 // (the working copy of a song open in the program) is never touched.
 struct NVSongCommands::Session
 {
-    explicit Session(std::ostream& errors) : err(errors), dialogs(errors)
+    explicit Session(std::ostream& errors)
+        : err(errors)
+        , dialogs(errors)
     {
         NVManager::getInstance()->setDialogHost(&dialogs);
     }
@@ -207,8 +209,8 @@ bool NVSongCommands::checkArchive(const juce::File& file)
 bool NVSongCommands::parseNumber(const juce::String& option, const juce::String& text, int low, int high, int& value)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789") || trimmed.length() > 9
-        || trimmed.getIntValue() < low || trimmed.getIntValue() > high)
+    if (trimmed.isEmpty() || !trimmed.containsOnly("0123456789") || trimmed.length() > 9 || trimmed.getIntValue() < low
+        || trimmed.getIntValue() > high)
     {
         usageError(option + " needs a whole number from " + juce::String(low) + " to " + juce::String(high));
         return false;
@@ -251,7 +253,8 @@ namespace
             if (!song->getTrack(t)->isAudioTrack())
                 continue;
             for (int i = 0; i < song->getTrack(t)->getNumLoops(); ++i)
-                if (auto reader = NVAudioFileIO::openLoopFile(juce::File(engine.getLoopContent().getLoopFilePath(t, i))))
+                if (auto reader =
+                        NVAudioFileIO::openLoopFile(juce::File(engine.getLoopContent().getLoopFilePath(t, i))))
                     return reader->sampleRate;
         }
         return 0.0;
@@ -332,7 +335,8 @@ int NVSongCommands::render(const juce::StringArray& args)
     if (!done || !partial.overwriteTargetFileWithTemporary())
     {
         err << "nadavo: can't render " << target.getFullPathName() << ": "
-            << (exporter.getLastError().isNotEmpty() ? exporter.getLastError() : juce::String("the file can't be written"))
+            << (exporter.getLastError().isNotEmpty() ? exporter.getLastError()
+                                                     : juce::String("the file can't be written"))
             << "\n";
         return 1;
     }
@@ -379,7 +383,8 @@ int NVSongCommands::makeSong(const juce::StringArray& args)
     }
     const auto name = soundtrack.getFileName();
     const bool isMP3 = name.endsWithIgnoreCase(".mp3");
-    if (!isMP3 && !name.endsWithIgnoreCase(".wav") && !name.endsWithIgnoreCase(".aif") && !name.endsWithIgnoreCase(".aiff"))
+    if (!isMP3 && !name.endsWithIgnoreCase(".wav") && !name.endsWithIgnoreCase(".aif")
+        && !name.endsWithIgnoreCase(".aiff"))
     {
         err << "nadavo: not a WAV, AIFF or MP3 file: " << soundtrack.getFullPathName() << "\n";
         return 1;

@@ -9,7 +9,11 @@
 class NVSongCommands
 {
 public:
-    NVSongCommands(std::ostream& out, std::ostream& err) : out(out), err(err) {}
+    NVSongCommands(std::ostream& out, std::ostream& err)
+        : out(out)
+        , err(err)
+    {
+    }
 
     int info(const juce::StringArray& args);
     int render(const juce::StringArray& args);
