@@ -15,7 +15,12 @@
 
 namespace
 {
-    struct Result { int code; std::string out; std::string err; };
+    struct Result
+    {
+        int code;
+        std::string out;
+        std::string err;
+    };
 
     Result run(const juce::StringArray& args)
     {
@@ -27,7 +32,11 @@ namespace
 
 TEST(NVCommandLine, UsageErrorsExitTwo)
 {
-    struct Case { juce::StringArray args; const char* message; };
+    struct Case
+    {
+        juce::StringArray args;
+        const char* message;
+    };
     const Case cases[] = {
         { {}, "no command" },
         { { "frobnicate" }, "unknown command 'frobnicate'" },
@@ -49,7 +58,8 @@ TEST(NVCommandLine, PathsFollowTheHome)
     const auto home = NVTest::freshHome();
     const auto r = run({ "paths" });
     EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.out.find((home.getFullPathName() + "/Nadavo Recorder/Songs").toStdString()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find((home.getFullPathName() + "/Nadavo Recorder/Songs").toStdString()), std::string::npos)
+        << r.out;
     // The tool writes its settings on the way out, as the program does.
     EXPECT_TRUE(home.getChildFile("Nadavo Recorder/Nadavo Recorder.settings").existsAsFile());
 }
@@ -87,14 +97,20 @@ namespace
         engine->setDialogHost(&dialogs);
         engine->newSong();
         const juce::File temp(engine->getCurrentGroovesTempFolder(false));
-        NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 1, 4410, 44100.0, [](int, int i) { return i % 2 ? 0.1f : -0.1f; });
+        NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 1, 4410, 44100.0,
+                               [](int, int i) { return i % 2 ? 0.1f : -0.1f; });
         temp.getChildFile("RZ100000.mid").replaceWithText("not really MIDI");
         engine->appendTrack("Audio");
         engine->appendTrack("Tabla");
         engine->setTrackCaption(0, "SOUNDTRACK");
         engine->setMuteTrack(1, true);
         engine->setTrackVolume(1, 0.25f);
-        struct Loop { int track, start, length; const char* file; const char* name; };
+        struct Loop
+        {
+            int track, start, length;
+            const char* file;
+            const char* name;
+        };
         for (const auto& l : { Loop { 0, 0, 16, "RZ100000.wav", "Backing" }, Loop { 1, 8, 4, "RZ100000.mid", "Theka" },
                                Loop { 1, 20, 8, "RZ100000.mid", "Theka 2" } })
         {
@@ -117,8 +133,8 @@ namespace
     {
         juce::ZipFile::Builder builder;
         for (const auto& [name, content] : entries)
-            builder.addEntry(new juce::MemoryInputStream(content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 5, name,
-                             juce::Time::getCurrentTime());
+            builder.addEntry(new juce::MemoryInputStream(content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 5,
+                             name, juce::Time::getCurrentTime());
         file.deleteFile();
         juce::FileOutputStream out(file);
         builder.writeToStream(out, nullptr);
@@ -156,8 +172,17 @@ TEST(NVCommandLine, InfoPrintsTheSongAsJson)
     const auto* tracks = json["tracks"].getArray();
     ASSERT_NE(tracks, nullptr);
     ASSERT_EQ(tracks->size(), 2);
-    struct Track { const char* caption; const char* instrument; bool audio; bool mute; double volume; int loops; };
-    const Track expected[] = { { "SOUNDTRACK", "Audio", true, false, 1.0, 1 }, { "Tabla", "Tabla", false, true, 0.25, 2 } };
+    struct Track
+    {
+        const char* caption;
+        const char* instrument;
+        bool audio;
+        bool mute;
+        double volume;
+        int loops;
+    };
+    const Track expected[] = { { "SOUNDTRACK", "Audio", true, false, 1.0, 1 },
+                               { "Tabla", "Tabla", false, true, 0.25, 2 } };
     for (int i = 0; i < 2; ++i)
     {
         const auto& t = tracks->getReference(i);
@@ -190,7 +215,12 @@ TEST(NVCommandLine, InfoFailsCleanly)
     const auto noSong = writeZip(home.getChildFile("nosong.nvz"), { { "SongInfo.nvc", "<SongInfo/>" } });
     const auto corrupt = writeZip(home.getChildFile("corrupt.nvz"), { { "Main.nvc", "QN313 no composition" } });
 
-    struct Case { juce::StringArray args; int code; const char* message; };
+    struct Case
+    {
+        juce::StringArray args;
+        int code;
+        const char* message;
+    };
     const Case cases[] = {
         { { "info", home.getChildFile("missing.nvz").getFullPathName() }, 1, "no such file: " },
         { { "info", home.getFullPathName() }, 1, "no such file: " },
@@ -216,8 +246,14 @@ TEST(NVCommandLine, InfoFailsCleanly)
 
 TEST(NVConsoleDialogs, AnswersWithoutAskingAndDrawsOneProgressLine)
 {
-    struct Case { juce::StringArray buttons; int answer; };
-    const Case cases[] = { { { "OK" }, 0 }, { { "Yes", "No", "Cancel" }, 2 }, { { "Retry", "Ignore" }, 0 }, { {}, -1 } };
+    struct Case
+    {
+        juce::StringArray buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        { { "OK" }, 0 }, { { "Yes", "No", "Cancel" }, 2 }, { { "Retry", "Ignore" }, 0 }, { {}, -1 }
+    };
     for (const auto& c : cases)
         EXPECT_EQ(NVConsoleDialogs::answerFor(c.buttons), c.answer) << c.buttons.joinIntoString("/");
 
@@ -227,7 +263,9 @@ TEST(NVConsoleDialogs, AnswersWithoutAskingAndDrawsOneProgressLine)
     dialogs.showProgress("Saving song...", "Saving song x...");
     dialogs.setProgress("Processing file # 10", 0.5);
     dialogs.setProgress("Done", -1.0); // keeps the fraction; covers the longer line
-    EXPECT_EQ(dialogs.showMessageBox(NVDialogHost::Icon::warning, "Song was modified", "Save?", { "Yes", "No", "Cancel" }), 2);
+    EXPECT_EQ(
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Song was modified", "Save?", { "Yes", "No", "Cancel" }),
+        2);
     dialogs.hideProgress();
     EXPECT_EQ(err.str(), "nadavo: Choose a file to save... (no file chooser here: cancelled)\n"
                          "\rSaving song x... 0%"

@@ -5,8 +5,14 @@
 
 namespace
 {
-    float ramp(int channel, int i) { return (channel == 0 ? 1.0f : -1.0f) * (float) (i + 1) / 1000.0f; }
-    float constant(int, int) { return 0.25f; }
+    float ramp(int channel, int i)
+    {
+        return (channel == 0 ? 1.0f : -1.0f) * (float) (i + 1) / 1000.0f;
+    }
+    float constant(int, int)
+    {
+        return 0.25f;
+    }
 
     struct AudioFiles : ::testing::Test
     {

@@ -16,7 +16,10 @@
 
 namespace
 {
-    float tone(int channel, int i) { return 0.3f * std::sin(0.02f * (float) i + (float) channel); }
+    float tone(int channel, int i)
+    {
+        return 0.3f * std::sin(0.02f * (float) i + (float) channel);
+    }
 
     void writeMidi(const juce::File& file, int note)
     {
@@ -47,7 +50,8 @@ namespace
     // Runs python3 and returns what it printed, or "" when it failed.
     juce::String runPython(const juce::String& script, const juce::StringArray& args)
     {
-        juce::StringArray command { juce::File("/usr/bin/python3").existsAsFile() ? "/usr/bin/python3" : "python3", "-c", script };
+        juce::StringArray command { juce::File("/usr/bin/python3").existsAsFile() ? "/usr/bin/python3" : "python3",
+                                    "-c", script };
         command.addArray(args);
         juce::ChildProcess python;
         if (!python.start(command))
@@ -56,7 +60,14 @@ namespace
         return python.waitForProcessToFinish(30000) && python.getExitCode() == 0 ? output : juce::String();
     }
 
-    struct Loop { int track; int start; int length; const char* file; const char* name; };
+    struct Loop
+    {
+        int track;
+        int start;
+        int length;
+        const char* file;
+        const char* name;
+    };
 
     // A song as the program makes one: a soundtrack and a voice track of audio,
     // an instrument track with a MIDI loop and its quantized twin, a lyrics
@@ -134,7 +145,10 @@ namespace
     // Writes 1000 bytes of the archive and then nothing, as a full disk would.
     struct FailingStream : juce::OutputStream
     {
-        explicit FailingStream(const juce::File& f) : file(f.createOutputStream()) {}
+        explicit FailingStream(const juce::File& f)
+            : file(f.createOutputStream())
+        {
+        }
         bool write(const void* data, size_t n) override
         {
             if (file == nullptr || position + (juce::int64) n > 1000)
@@ -142,7 +156,11 @@ namespace
             position += (juce::int64) n;
             return file->write(data, n);
         }
-        void flush() override { if (file) file->flush(); }
+        void flush() override
+        {
+            if (file)
+                file->flush();
+        }
         bool setPosition(juce::int64) override { return false; }
         juce::int64 getPosition() override { return position; }
         std::unique_ptr<juce::FileOutputStream> file;
@@ -155,9 +173,8 @@ TEST_F(Documents, CompressedArchiveHoldsOggInPlaceOfWaveAndLoadsBackAsWave)
     makeSong();
     ASSERT_TRUE(saveAs("mysong", true));
     const auto archive = songs.getChildFile("mysong.nvz");
-    EXPECT_EQ(entryNames(archive),
-              juce::StringArray({ "Lyrics.nvc", "Main.nvc", "RZ100000.aif.ogg", "RZ100000.mid",
-                                  "RZ100000.wav.ogg", "RZ100000_quant.mid", "SongInfo.nvc" }));
+    EXPECT_EQ(entryNames(archive), juce::StringArray({ "Lyrics.nvc", "Main.nvc", "RZ100000.aif.ogg", "RZ100000.mid",
+                                                       "RZ100000.wav.ogg", "RZ100000_quant.mid", "SongInfo.nvc" }));
 
     // A second reader agrees: the same entries, all deflated.
     const auto listing = runPython("import sys, zipfile\n"
@@ -175,8 +192,15 @@ TEST_F(Documents, CompressedArchiveHoldsOggInPlaceOfWaveAndLoadsBackAsWave)
     for (auto* ogg : { "RZ100000.wav.ogg", "RZ100000.aif.ogg" })
         EXPECT_FALSE(temp.getChildFile(ogg).exists()) << ogg;
 
-    struct Expected { const char* file; int channels; juce::int64 length; const char* format; };
-    for (const auto& e : { Expected { "RZ100000.wav", 2, 48000, "WAV file" }, Expected { "RZ100000.aif", 1, 22050, "AIFF file" } })
+    struct Expected
+    {
+        const char* file;
+        int channels;
+        juce::int64 length;
+        const char* format;
+    };
+    for (const auto& e :
+         { Expected { "RZ100000.wav", 2, 48000, "WAV file" }, Expected { "RZ100000.aif", 1, 22050, "AIFF file" } })
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -206,16 +230,23 @@ TEST_F(Documents, PlainArchiveKeepsOnlyTheSongsFiles)
                                   "RZ100000_quant.mid", "SongInfo.nvc" }));
     EXPECT_EQ(runPython("import sys, zipfile\n"
                         "print(set(i.compress_type for i in zipfile.ZipFile(sys.argv[1]).infolist()))\n",
-                        { songs.getChildFile("plain.nvz").getFullPathName() }).trim(),
+                        { songs.getChildFile("plain.nvz").getFullPathName() })
+                  .trim(),
               "{8}");
     // Only the archive and the temp folder: no temporary file is left behind.
-    EXPECT_EQ(songs.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false).size(), 2);
+    EXPECT_EQ(songs.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false).size(),
+              2);
     EXPECT_EQ(songs.findChildFiles(juce::File::findFiles, false, ".*").size(), 0);
 }
 
 TEST_F(Documents, ChosenNamesGetOneExtension)
 {
-    struct Case { const char* chosen; const char* written; const char* name; };
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+        const char* name;
+    };
     const Case cases[] = { { "mysong", "mysong.nvz", "mysong" },
                            { "mysong.nvz", "mysong.nvz", "mysong" },
                            { "Loud.NVZ", "Loud.NVZ.nvz", "Loud.NVZ" },
@@ -266,22 +297,30 @@ TEST_F(Documents, SaveAndLoadShowTheirProgress)
     const std::vector<juce::String> saving = dialogs.getProgress();
     // The temp folder lists 9 files, in name order; RZ100099.WAV (6) and audio_input.aif (8)
     // are numbered but not archived.
-    const std::vector<juce::String> expectedSave {
-        "show Saving song...: Saving song steps...",
-        "set Processing file # 0 0.111", "set Processing file # 1 0.222", "set Processing file # 2 0.333",
-        "set Processing file # 3 0.444", "set Processing file # 4 0.556", "set Processing file # 5 0.667",
-        "set Processing file # 7 0.889",
-        "set Saving complete 1.000", "hide" };
+    const std::vector<juce::String> expectedSave { "show Saving song...: Saving song steps...",
+                                                   "set Processing file # 0 0.111",
+                                                   "set Processing file # 1 0.222",
+                                                   "set Processing file # 2 0.333",
+                                                   "set Processing file # 3 0.444",
+                                                   "set Processing file # 4 0.556",
+                                                   "set Processing file # 5 0.667",
+                                                   "set Processing file # 7 0.889",
+                                                   "set Saving complete 1.000",
+                                                   "hide" };
     EXPECT_EQ(saving, expectedSave);
 
     dialogs.clearRecord();
     const auto before = dialogs.getProgress().size();
     ASSERT_NE(reopen(songs.getChildFile("steps.nvz")), nullptr);
     const std::vector<juce::String> loading(dialogs.getProgress().begin() + (long) before, dialogs.getProgress().end());
-    const std::vector<juce::String> expectedLoad {
-        "show Loading song...: Loading song steps...", "set Initializing... 0.100",
-        "set Refreshing track #1 0.200", "set Refreshing track #2 0.467", "set Refreshing track #3 0.733",
-        "set Finalizing... -1.000", "set Loading complete 1.000", "hide" };
+    const std::vector<juce::String> expectedLoad { "show Loading song...: Loading song steps...",
+                                                   "set Initializing... 0.100",
+                                                   "set Refreshing track #1 0.200",
+                                                   "set Refreshing track #2 0.467",
+                                                   "set Refreshing track #3 0.733",
+                                                   "set Finalizing... -1.000",
+                                                   "set Loading complete 1.000",
+                                                   "hide" };
     EXPECT_EQ(loading, expectedLoad);
 }
 
@@ -346,12 +385,18 @@ TEST_F(Documents, SongInfoFile)
     for (int i = 0; i < NVSong::numInfoFields; ++i)
         EXPECT_EQ(back.getInfo(i), song.getInfo(i)) << i;
 
-    struct Case { const char* content; bool read; const char* title; const char* author; };
+    struct Case
+    {
+        const char* content;
+        bool read;
+        const char* title;
+        const char* author;
+    };
     const Case cases[] = {
         { "<SongInfo><Title>Only a title</Title></SongInfo>", true, "Only a title", "" },
         { "<SongInfo><Author>A <b>bold</b> one</Author></SongInfo>", true, "", "A bold one" },
-        { nullptr, false, "kept", "kept" },                       // no file: fields unchanged
-        { "not xml at all", false, "kept", "kept" },              // unreadable: unchanged
+        { nullptr, false, "kept", "kept" },          // no file: fields unchanged
+        { "not xml at all", false, "kept", "kept" }, // unreadable: unchanged
         { "<Other><Title>x</Title></Other>", false, "kept", "kept" },
     };
     for (const auto& c : cases)
@@ -446,9 +491,17 @@ TEST_F(Documents, HostileAndBrokenArchivesOpenNothingOutsideTheTempFolder)
     };
     const juce::String up = "../../../" + outside.getFileName(); // from the temp folder to the home
     const std::vector<Case> cases {
-        { "escaping entries", { { up, "x" }, { outside.getFullPathName(), "x" }, { "sub/inner.txt", "x" },
-                                { "..\\back.txt", "x" }, { "folder/", "" }, { "Main.nvc", "MAIN" },
-                                { "notes.txt", "kept" }, { "link.txt", "LINK" } }, true, "notes.txt" },
+        { "escaping entries",
+          { { up, "x" },
+            { outside.getFullPathName(), "x" },
+            { "sub/inner.txt", "x" },
+            { "..\\back.txt", "x" },
+            { "folder/", "" },
+            { "Main.nvc", "MAIN" },
+            { "notes.txt", "kept" },
+            { "link.txt", "LINK" } },
+          true,
+          "notes.txt" },
         { "escaping composition", { { "../Main.nvc", "MAIN" } }, false, nullptr },
         { "no composition", { { "SongInfo.nvc", "<SongInfo/>" } }, false, nullptr },
         { "corrupt composition", { { "Main.nvc", "QN313 garbage that is no composition" } }, false, nullptr },
@@ -469,7 +522,8 @@ TEST_F(Documents, HostileAndBrokenArchivesOpenNothingOutsideTheTempFolder)
                     builder.addFile(link, 0, name);
                     continue;
                 }
-                juce::MemoryBlock data = content == "MAIN" ? mainFile : juce::MemoryBlock(content.toRawUTF8(), content.getNumBytesAsUTF8());
+                juce::MemoryBlock data =
+                    content == "MAIN" ? mainFile : juce::MemoryBlock(content.toRawUTF8(), content.getNumBytesAsUTF8());
                 builder.addEntry(new juce::MemoryInputStream(data, true), 5, name, juce::Time::getCurrentTime());
             }
             juce::FileOutputStream out(archive);

@@ -44,7 +44,10 @@ struct NVEditingFixture : ::testing::Test
     }
 
     // A one-track MIDI file of `beats` beats with notes {start, end, key} in ticks.
-    struct Note { int start, end, key; };
+    struct Note
+    {
+        int start, end, key;
+    };
     juce::File midiFile(const juce::String& name, double beats, std::initializer_list<Note> notes, int division = 480)
     {
         juce::MidiMessageSequence track;
@@ -75,7 +78,10 @@ struct NVEditingFixture : ::testing::Test
     {
         int start, end;
         juce::String name, file;
-        bool operator==(const Loop& o) const { return start == o.start && end == o.end && name == o.name && file == o.file; }
+        bool operator==(const Loop& o) const
+        {
+            return start == o.start && end == o.end && name == o.name && file == o.file;
+        }
     };
     struct State
     {
@@ -127,7 +133,8 @@ struct NVEditingFixture : ::testing::Test
             s.song.push_back(loops);
             std::vector<Loop> stored;
             for (const auto& item : composition->GetItemsInTrack(t))
-                stored.push_back({ item.start, item.end, text(item.item->GetName()), text(item.item->GetUnderlyingName()) });
+                stored.push_back(
+                    { item.start, item.end, text(item.item->GetName()), text(item.item->GetUnderlyingName()) });
             s.composition.push_back(stored);
         }
         s.selection = engine->getSelectedLoops();

@@ -6,34 +6,84 @@ using Editing = NVEditingFixture;
 
 TEST_F(Editing, DroppedFilesThatDoNotSuitTheTrackAreRefused)
 {
-    struct Case { const char* what; int track; std::function<juce::File(Editing&)> make; };
+    struct Case
+    {
+        const char* what;
+        int track;
+        std::function<juce::File(Editing&)> make;
+    };
     const Case cases[] = {
         { "48 kHz WAV at 44.1 kHz", 1, [](Editing& f) { return f.audioFile("fast.wav", 8, 48000.0); } },
-        { "MIDI on an audio track", 1, [](Editing& f) { return f.midiFile("beat.mid", 1, { { 0, 100, 60 } }); } },
+        { "MIDI on an audio track", 1,
+          [](Editing& f) {
+              return f.midiFile("beat.mid", 1, { { 0, 100, 60 } });
+          } },
         { "WAV on a MIDI track", 2, [](Editing& f) { return f.audioFile("voice.wav", 8); } },
         { "three channels", 1, [](Editing& f) { return f.audioFile("wide.wav", 8, rate, 3); } },
-        { "unknown extension", 1, [](Editing& f) { auto file = f.audioFile("voice.wav", 8);
-                                                   auto mp3 = file.withFileExtension(".ogg");
-                                                   file.copyFileTo(mp3); return mp3; } },
+        { "unknown extension", 1,
+          [](Editing& f)
+          {
+              auto file = f.audioFile("voice.wav", 8);
+              auto mp3 = file.withFileExtension(".ogg");
+              file.copyFileTo(mp3);
+              return mp3;
+          } },
         { "missing file", 1, [](Editing& f) { return f.inbox.getChildFile("absent.wav"); } },
-        { "empty WAV", 1, [](Editing& f) { auto file = f.inbox.getChildFile("empty.wav"); file.create(); return file; } },
-        { "empty MIDI", 2, [](Editing& f) { auto file = f.inbox.getChildFile("empty.mid"); file.create(); return file; } },
-        { "text named .wav", 1, [](Editing& f) { auto file = f.inbox.getChildFile("text.wav");
-                                                 file.replaceWithText("RIFF? no, just words"); return file; } },
-        { "text named .mid", 2, [](Editing& f) { auto file = f.inbox.getChildFile("text.mid");
-                                                 file.replaceWithText("MThd but not really"); return file; } },
-        { "WAV cut in its data", 1, [](Editing& f) {
+        { "empty WAV", 1,
+          [](Editing& f)
+          {
+              auto file = f.inbox.getChildFile("empty.wav");
+              file.create();
+              return file;
+          } },
+        { "empty MIDI", 2,
+          [](Editing& f)
+          {
+              auto file = f.inbox.getChildFile("empty.mid");
+              file.create();
+              return file;
+          } },
+        { "text named .wav", 1,
+          [](Editing& f)
+          {
+              auto file = f.inbox.getChildFile("text.wav");
+              file.replaceWithText("RIFF? no, just words");
+              return file;
+          } },
+        { "text named .mid", 2,
+          [](Editing& f)
+          {
+              auto file = f.inbox.getChildFile("text.mid");
+              file.replaceWithText("MThd but not really");
+              return file;
+          } },
+        { "WAV cut in its data", 1,
+          [](Editing& f)
+          {
               auto file = f.audioFile("cut.wav", 8);
-              juce::MemoryBlock data; file.loadFileAsData(data);
-              file.replaceWithData(data.getData(), data.getSize() / 2); return file; } },
-        { "WAV cut in its header", 1, [](Editing& f) {
+              juce::MemoryBlock data;
+              file.loadFileAsData(data);
+              file.replaceWithData(data.getData(), data.getSize() / 2);
+              return file;
+          } },
+        { "WAV cut in its header", 1,
+          [](Editing& f)
+          {
               auto file = f.audioFile("stub.wav", 8);
-              juce::MemoryBlock data; file.loadFileAsData(data);
-              file.replaceWithData(data.getData(), 20); return file; } },
-        { "MIDI cut in its track", 2, [](Editing& f) {
+              juce::MemoryBlock data;
+              file.loadFileAsData(data);
+              file.replaceWithData(data.getData(), 20);
+              return file;
+          } },
+        { "MIDI cut in its track", 2,
+          [](Editing& f)
+          {
               auto file = f.midiFile("cut.mid", 4, { { 0, 100, 60 }, { 480, 600, 62 }, { 960, 1000, 64 } });
-              juce::MemoryBlock data; file.loadFileAsData(data);
-              file.replaceWithData(data.getData(), data.getSize() - 10); return file; } },
+              juce::MemoryBlock data;
+              file.loadFileAsData(data);
+              file.replaceWithData(data.getData(), data.getSize() - 10);
+              return file;
+          } },
         { "no such track", 7, [](Editing& f) { return f.audioFile("voice.wav", 8); } },
     };
     for (const auto& c : cases)
@@ -56,7 +106,14 @@ TEST_F(Editing, DropsLandWhereThereIsRoom)
     ASSERT_TRUE(drop(1, 24, audioFile("c.wav", 4)));
     engine->setSongModified(false);
 
-    struct Case { const char* what; int at, length; bool freePlace; bool added; int start; };
+    struct Case
+    {
+        const char* what;
+        int at, length;
+        bool freePlace;
+        bool added;
+        int start;
+    };
     const Case cases[] = {
         { "onto a loop without searching", 4, 4, false, false, 0 },
         { "inside a loop: the first gap that is long enough", 4, 4, true, true, 8 },

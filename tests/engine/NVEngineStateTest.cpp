@@ -15,8 +15,14 @@ namespace
             d.manufacturerName = "Someone";
             d.fileOrIdentifier = "/usr/lib/vst3/Other.vst3";
         }
-        void getStateInformation(juce::MemoryBlock& block) override { block.replaceAll(state.toRawUTF8(), state.getNumBytesAsUTF8()); }
-        void setStateInformation(const void* data, int size) override { state = juce::String::fromUTF8((const char*) data, size); }
+        void getStateInformation(juce::MemoryBlock& block) override
+        {
+            block.replaceAll(state.toRawUTF8(), state.getNumBytesAsUTF8());
+        }
+        void setStateInformation(const void* data, int size) override
+        {
+            state = juce::String::fromUTF8((const char*) data, size);
+        }
         juce::String state { "default" };
     };
 
@@ -50,12 +56,16 @@ TEST(NVEngineState, ForeignEnginesAreSavedUnderTheirPath)
     const auto saved = NVEngineState::describe(engine, base64Of("chorus on"));
     EXPECT_EQ(saved, "/usr/lib/vst3/Other.vst3?" + base64Of("chorus on"));
 
-    struct Case { juce::String text; bool applied; };
+    struct Case
+    {
+        juce::String text;
+        bool applied;
+    };
     const Case cases[] = {
         { saved, true },
         { "/USR/LIB/VST3/OTHER.VST3?" + base64Of("chorus on"), true }, // paths compare ignoring case
         { "/usr/lib/vst3/Another.vst3?" + base64Of("chorus on"), false },
-        { "M?" + base64Of("chorus on"), false },                        // not one of our engines
+        { "M?" + base64Of("chorus on"), false }, // not one of our engines
         { "?" + base64Of("chorus on"), false },
         { "", false },
         { "no mark at all", false },

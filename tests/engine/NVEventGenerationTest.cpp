@@ -12,7 +12,11 @@
 
 namespace
 {
-    struct Note { int tick; juce::MidiMessage message; };
+    struct Note
+    {
+        int tick;
+        juce::MidiMessage message;
+    };
 
     // Writes a one-track MIDI file at 480 ticks per quarter note.
     void writeMidi(const juce::File& file, const std::vector<Note>& notes, int endTick)
@@ -29,7 +33,10 @@ namespace
         ASSERT_TRUE(NVTest::writeMidiFile(file, track));
     }
 
-    float half(int, int) { return 0.5f; }
+    float half(int, int)
+    {
+        return 0.5f;
+    }
 
     // A new song whose composition has an instrument track (0) and an audio track (1).
     struct EventGeneration : NVSongFixture
@@ -71,20 +78,24 @@ TEST_F(EventGeneration, LoadedTrackTakesTheCompositionTracksSettings)
 TEST_F(EventGeneration, AMidiLoopIsFittedToItsInstance)
 {
     writeMidi(temp.getChildFile("RZ100000.mid"), fourBeatLoop(), 1920);
-    place(0, 8, 16, "RZ100000.mid");  // its own speed: four beats over four beats
-    place(0, 24, 8, "RZ100000.mid");  // twice as fast
+    place(0, 8, 16, "RZ100000.mid"); // its own speed: four beats over four beats
+    place(0, 24, 8, "RZ100000.mid"); // twice as fast
 
     const auto all = events(0);
-    struct Expected { int tick; bool note; int channel; int velocity; };
+    struct Expected
+    {
+        int tick;
+        bool note;
+        int channel;
+        int velocity;
+    };
     const Expected expected[] = {
-        { 1440, true, 1, 100 },  // file tick 480 at quarter beat 8: 960 + 480
-        { 1560, false, 2, 0 },   // the pitch wheel keeps its channel
-        { 1920, true, 1, 0 },    // velocity 0 stays a note event with velocity 0, on channel 1
-        { 2880, false, 0, 0 },   // end of track: the instance's end, also the next one's start
-        { 3120, true, 1, 100 },  // 2880 + 480 / 2
-        { 3180, false, 2, 0 },
-        { 3360, true, 1, 0 },
-        { 3840, false, 0, 0 },
+        { 1440, true, 1, 100 }, // file tick 480 at quarter beat 8: 960 + 480
+        { 1560, false, 2, 0 },  // the pitch wheel keeps its channel
+        { 1920, true, 1, 0 },   // velocity 0 stays a note event with velocity 0, on channel 1
+        { 2880, false, 0, 0 },  // end of track: the instance's end, also the next one's start
+        { 3120, true, 1, 100 }, // 2880 + 480 / 2
+        { 3180, false, 2, 0 },  { 3360, true, 1, 0 }, { 3840, false, 0, 0 },
     };
     ASSERT_EQ(all.size(), std::size(expected));
     for (size_t i = 0; i < all.size(); ++i)
@@ -127,8 +138,8 @@ TEST_F(EventGeneration, LoopsThatAddNothing)
 TEST_F(EventGeneration, AQuantizedTwinPlaysInPlaceOfItsFile)
 {
     writeMidi(temp.getChildFile("RZ100000.mid"), fourBeatLoop(), 1920);
-    writeMidi(temp.getChildFile("RZ100000_quant.mid"),
-              { { 480, juce::MidiMessage::noteOn(1, 45, (juce::uint8) 70) } }, 1920);
+    writeMidi(temp.getChildFile("RZ100000_quant.mid"), { { 480, juce::MidiMessage::noteOn(1, 45, (juce::uint8) 70) } },
+              1920);
     place(0, 0, 16, "RZ100000.mid");
     const auto all = events(0);
     ASSERT_EQ(all.size(), 2u);
@@ -139,12 +150,15 @@ TEST_F(EventGeneration, AQuantizedTwinPlaysInPlaceOfItsFile)
 TEST_F(EventGeneration, AudioLoopsBecomeSampleRanges)
 {
     ASSERT_TRUE(NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 2, 30000, 44100, half));
-    place(1, 4, 4, "RZ100000.wav");  // quarter beats 4..8 at 120 bpm
-    place(1, 1, 2, "RZ100000.wav");  // tick 120 starts at 5512.5, truncated
+    place(1, 4, 4, "RZ100000.wav"); // quarter beats 4..8 at 120 bpm
+    place(1, 1, 2, "RZ100000.wav"); // tick 120 starts at 5512.5, truncated
     EXPECT_TRUE(events(1).empty());
     auto* audio = static_cast<NVAudioTrack*>(engine->getTrack(1));
     ASSERT_EQ(audio->getNumClips(), 2);
-    struct Range { juce::uint64 start, end; };
+    struct Range
+    {
+        juce::uint64 start, end;
+    };
     const Range expected[] = { { 5512, 16537 }, { 22050, 44100 } }; // in the composition's order
     for (int i = 0; i < 2; ++i)
     {
@@ -191,8 +205,8 @@ TEST_F(EventGeneration, ASongPlaysItsAudioAndInstrumentLoopsWhereTheyLie)
         strokes.push_back({ beat * 480 + 240, juce::MidiMessage::noteOff(1, 38) });
     }
     writeMidi(temp.getChildFile("RZ100001.mid"), strokes, 1920);
-    place(1, 4, 4, "RZ100000.wav");    // samples 22050 to 44100
-    place(0, 16, 16, "RZ100001.mid");  // beats 4 to 8: samples 88200 to 176400
+    place(1, 4, 4, "RZ100000.wav");   // samples 22050 to 44100
+    place(0, 16, 16, "RZ100001.mid"); // beats 4 to 8: samples 88200 to 176400
     ASSERT_TRUE(engine->refreshTrackEvents(0));
     ASSERT_TRUE(engine->refreshTrackEvents(1));
 
@@ -288,7 +302,11 @@ TEST_F(EventGeneration, ClipAreasOfOlderSongsSelectPartOfTheFile)
         notes.push_back({ t, juce::MidiMessage::noteOn(1, 40, (juce::uint8) 90) });
     writeMidi(temp.getChildFile("RZ100000.mid"), notes, 1920);
 
-    struct Case { bool linkedToItself; std::vector<int> ticks; };
+    struct Case
+    {
+        bool linkedToItself;
+        std::vector<int> ticks;
+    };
     const Case cases[] = {
         { false, { 0, 960, 1920 } }, // 0.25 to 0.75 stretched over the instance
         { true, { 0, 480, 960 } },   // linked to itself: played at its own speed

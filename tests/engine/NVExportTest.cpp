@@ -16,10 +16,16 @@ namespace
     constexpr double kRate = 44100.0;
     constexpr int kBlock = 512;
 
-    float half(int, int) { return 0.5f; }
+    float half(int, int)
+    {
+        return 0.5f;
+    }
 
     using Bounced = NVTest::Sound;
-    Bounced readBack(const juce::File& file) { return NVTest::readAudioFile(file); }
+    Bounced readBack(const juce::File& file)
+    {
+        return NVTest::readAudioFile(file);
+    }
 
     // Index of the first sample of either channel above `threshold` in magnitude, or -1.
     int firstSound(const juce::AudioBuffer<float>& b, int from = 0)
@@ -103,9 +109,15 @@ TEST_F(ExportTest, MutedTracksAreSilent)
 {
     ASSERT_TRUE(NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 2, 30000, kRate, half));
     writeBeatMidi(temp.getChildFile("RZ100001.mid"));
-    place(0, 0, 4, "RZ100000.wav");  // beat 0 to 1
+    place(0, 0, 4, "RZ100000.wav");   // beat 0 to 1
     place(1, 16, 16, "RZ100001.mid"); // beats 4 to 8
-    struct Case { bool muteAudio; bool muteTabla; bool audioHeard; bool tablaHeard; };
+    struct Case
+    {
+        bool muteAudio;
+        bool muteTabla;
+        bool audioHeard;
+        bool tablaHeard;
+    };
     const Case cases[] = {
         { false, false, true, true },
         { true, false, false, true },
@@ -132,7 +144,13 @@ TEST_F(ExportTest, FailuresAreReportedAndLeaveThePositionAndLockAsTheyWere)
     ASSERT_TRUE(folder.getChildFile("inside").create());
     const auto samples = engine->getPlayPositionSamples();
 
-    struct Case { const char* what; juce::File file; double rate; bool lockedBefore; };
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        double rate;
+        bool lockedBefore;
+    };
     const Case cases[] = {
         { "a folder in place of the file", folder, kRate, false },
         { "a folder that does not exist", home.getChildFile("missing/mix.aif"), kRate, false },
@@ -192,10 +210,12 @@ namespace
         const auto script = folder.getChildFile("fake lame");
         script.replaceWithText("#!/bin/sh\n"
                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                               + folder.getChildFile("arguments.txt").getFullPathName() + "\"\n"
-                               "for a in \"$@\"; do last=\"$a\"; done\n"
-                               "printf x > \"$last\"\n"
-                               "exit " + juce::String(exitCode) + "\n",
+                                   + folder.getChildFile("arguments.txt").getFullPathName()
+                                   + "\"\n"
+                                     "for a in \"$@\"; do last=\"$a\"; done\n"
+                                     "printf x > \"$last\"\n"
+                                     "exit "
+                                   + juce::String(exitCode) + "\n",
                                false, false, "\n");
         script.setExecutePermission(true);
         return script;
@@ -214,7 +234,12 @@ TEST_F(ExportTest, TheEncoderGetsTheBounceAndTheTarget)
     const auto scratch = engine->getExport().getMP3ScratchFile();
     EXPECT_EQ(scratch.getFullPathName(), temp.getFullPathName() + "/audiotomp3.aif");
 
-    struct Case { int exitCode; NVExport::Encoder mode; bool reported; };
+    struct Case
+    {
+        int exitCode;
+        NVExport::Encoder mode;
+        bool reported;
+    };
     const Case cases[] = {
         { 0, NVExport::Encoder::waitForResult, true },
         { 3, NVExport::Encoder::waitForResult, false }, // the waiting mode reports the failure

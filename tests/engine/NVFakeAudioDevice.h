@@ -7,8 +7,11 @@ class NVFakeAudioDevice : public juce::AudioIODevice
 {
 public:
     NVFakeAudioDevice(double rate, int block, int inputLatency = 0, int outputLatency = 0)
-        : juce::AudioIODevice("Fake", "Test"), sampleRate(rate), blockSize(block),
-          inLatency(inputLatency), outLatency(outputLatency)
+        : juce::AudioIODevice("Fake", "Test")
+        , sampleRate(rate)
+        , blockSize(block)
+        , inLatency(inputLatency)
+        , outLatency(outputLatency)
     {
     }
 

@@ -9,12 +9,17 @@ class NVFakeEngine : public juce::AudioPluginInstance
 {
 public:
     explicit NVFakeEngine(int outputs = 2, float level = 0.5f)
-        : juce::AudioPluginInstance(BusesProperties().withOutput("Out", juce::AudioChannelSet::canonicalChannelSet(outputs))),
-          value(level)
+        : juce::AudioPluginInstance(
+            BusesProperties().withOutput("Out", juce::AudioChannelSet::canonicalChannelSet(outputs)))
+        , value(level)
     {
     }
 
-    struct Event { int offset; juce::MidiMessage message; };
+    struct Event
+    {
+        int offset;
+        juce::MidiMessage message;
+    };
     std::vector<std::vector<Event>> blocks; // one entry per processBlock
     int resets = 0;
     int sounding = 0;
@@ -37,8 +42,16 @@ public:
                 juce::FloatVectorOperations::fill(buffer.getWritePointer(c), value, buffer.getNumSamples());
     }
 
-    void reset() override { ++resets; sounding = 0; }
-    void fillInPluginDescription(juce::PluginDescription& d) const override { d.name = "Fake"; d.manufacturerName = "Tests"; }
+    void reset() override
+    {
+        ++resets;
+        sounding = 0;
+    }
+    void fillInPluginDescription(juce::PluginDescription& d) const override
+    {
+        d.name = "Fake";
+        d.manufacturerName = "Tests";
+    }
     const juce::String getName() const override { return "Fake"; }
     void prepareToPlay(double, int) override {}
     void releaseResources() override {}

@@ -66,10 +66,15 @@ using LoopFiles = NVEditingFixture;
 
 TEST_F(LoopFiles, QuantizeTimeSnapsToTheNearestGridUnit)
 {
-    struct Case { juce::int64 ticks; int grid; juce::int64 expected; };
+    struct Case
+    {
+        juce::int64 ticks;
+        int grid;
+        juce::int64 expected;
+    };
     const Case cases[] = {
-        { 130, 16, 120 }, { 179, 16, 120 }, { 180, 16, 240 }, { 0, 16, 0 }, { 59, 16, 0 }, { 60, 16, 120 },
-        { 79, 12, 0 }, { 80, 12, 160 }, { 1000, 1, 1920 }, { 959, 1, 0 }, { 30, 48, 40 },
+        { 130, 16, 120 }, { 179, 16, 120 }, { 180, 16, 240 },  { 0, 16, 0 },  { 59, 16, 0 },  { 60, 16, 120 },
+        { 79, 12, 0 },    { 80, 12, 160 },  { 1000, 1, 1920 }, { 959, 1, 0 }, { 30, 48, 40 },
     };
     for (const auto& c : cases)
     {
@@ -81,7 +86,8 @@ TEST_F(LoopFiles, QuantizeTimeSnapsToTheNearestGridUnit)
 TEST_F(LoopFiles, QuantizingSnapsNotesInSongTimeAndDropsThoseThatReachTheEnd)
 {
     // A one-beat loop: the file is 480 ticks long.
-    ASSERT_TRUE(drop(2, 0, midiFile("beat.mid", 1, { { 130, 160, 60 }, { 179, 200, 62 }, { 180, 400, 64 }, { 450, 470, 65 } })));
+    ASSERT_TRUE(drop(
+        2, 0, midiFile("beat.mid", 1, { { 130, 160, 60 }, { 179, 200, 62 }, { 180, 400, 64 }, { 450, 470, 65 } })));
     ASSERT_EQ(loops(2)[0].end, 4);
     engine->setQuantizeGrid(16);
     engine->setSongModified(false);
@@ -146,16 +152,26 @@ TEST_F(LoopFiles, OffOnALoopNeverQuantizedOnlyMarksTheSongModified)
 TEST_F(LoopFiles, ExpandingCutsOrLengthensALoopFile)
 {
     using N = std::array<int, 3>;
-    struct Case { const char* what; double factor; std::vector<N> notes; double end; };
+    struct Case
+    {
+        const char* what;
+        double factor;
+        std::vector<N> notes;
+        double end;
+    };
     const Case cases[] = {
         { "half: the crossing note ends at the cut", 0.5, { { 0, 60, 100 }, { 800, 62, 960 } }, 960.0 },
         { "a note starting at the cut goes", 0.25, { { 0, 60, 100 } }, 480.0 },
-        { "double: everything stays", 2.0, { { 0, 60, 100 }, { 800, 62, 1200 }, { 960, 64, 1000 }, { 1500, 65, 1900 } }, 3840.0 },
+        { "double: everything stays",
+          2.0,
+          { { 0, 60, 100 }, { 800, 62, 1200 }, { 960, 64, 1000 }, { 1500, 65, 1900 } },
+          3840.0 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto file = midiFile("loop.mid", 4, { { 0, 100, 60 }, { 800, 1200, 62 }, { 960, 1000, 64 }, { 1500, 1900, 65 } });
+        const auto file =
+            midiFile("loop.mid", 4, { { 0, 100, 60 }, { 800, 1200, 62 }, { 960, 1000, 64 }, { 1500, 1900, 65 } });
         ASSERT_TRUE(NVManager::expandMidiFile(file, c.factor));
         const auto midi = readMidi(file);
         ASSERT_EQ(midi.getNumTracks(), 1);
@@ -202,7 +218,8 @@ f.save(sys.argv[1])
     const auto scriptFile = inbox.getChildFile("make.py");
     scriptFile.replaceWithText(script);
     juce::ChildProcess python;
-    ASSERT_TRUE(python.start(juce::StringArray { "/usr/bin/python3", scriptFile.getFullPathName(), file.getFullPathName() }));
+    ASSERT_TRUE(
+        python.start(juce::StringArray { "/usr/bin/python3", scriptFile.getFullPathName(), file.getFullPathName() }));
     const auto output = python.readAllProcessOutput();
     ASSERT_EQ(python.getExitCode(), 0u) << output;
 
@@ -243,7 +260,13 @@ TEST_F(LoopFiles, MeasuringFiles)
     const auto garbage = inbox.getChildFile("garbage.mid");
     garbage.replaceWithText("not a MIDI file");
 
-    struct Case { const char* what; juce::File file; double beats; int estimate; };
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        double beats;
+        int estimate;
+    };
     const Case cases[] = {
         { "SMPTE division", smpteFile, 3.0, 12 },
         { "two beats at 240", midiFile("slow.mid", 2, { { 0, 100, 60 } }, 240), 2.0, 8 },
@@ -283,7 +306,12 @@ TEST_F(LoopFiles, EditsComeBackAsNewFilesAndAskWhenTheFileIsShared)
     edited.addEvent(juce::MidiMessage::noteOff(1, 70).withTimeStamp(240));
     edited.updateMatchedPairs();
 
-    struct Case { const char* answer; bool taken; std::array<bool, 3> changed; };
+    struct Case
+    {
+        const char* answer;
+        bool taken;
+        std::array<bool, 3> changed;
+    };
     const Case cases[] = {
         { "Cancel", false, { false, false, false } },
         { "No", true, { true, false, false } },
@@ -317,7 +345,7 @@ TEST_F(LoopFiles, EditsComeBackAsNewFilesAndAskWhenTheFileIsShared)
         EXPECT_EQ(notesOf(*midi.getTrack(0)), (std::vector<std::array<int, 3>> { { 0, 70, 240 } }));
         expectUndoRedo(before, after);
         ASSERT_TRUE(engine->getUndoManager().undo());
-        EXPECT_TRUE(temp.getChildFile(fresh).existsAsFile()); // kept for a redo
+        EXPECT_TRUE(temp.getChildFile(fresh).existsAsFile());  // kept for a redo
         EXPECT_TRUE(temp.getChildFile(shared).existsAsFile()); // the old file was never touched
     }
 
@@ -387,10 +415,15 @@ TEST_F(LoopFiles, EditingOpensTheLoopInAToolOrAnEditor)
     // External tools get the playing path as their one argument.
     const auto record = inbox.getChildFile("args.txt");
     const auto tool = inbox.getChildFile("tool with space.sh");
-    tool.replaceWithText("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.getFullPathName() + "'\n", false, false, "\n");
+    tool.replaceWithText("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.getFullPathName() + "'\n", false, false,
+                         "\n");
     tool.setExecutePermission(true);
     ASSERT_TRUE(engine->quantizeLoop(2, 0));
-    struct Case { int track; const char* missingText; };
+    struct Case
+    {
+        int track;
+        const char* missingText;
+    };
     const Case cases[] = {
         { 2, "You have defined an external MIDI editor that was not found." },
         { 1, "You have defined an external Audio editor that was not found." },

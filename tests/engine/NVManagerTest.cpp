@@ -11,9 +11,9 @@
 
 namespace
 {
-    const char* const kAllKeys[] = { "pluginList", "audioSettings", "ExtMIDITool", "ExtAudioTool",
-                                     "ForceMonoInput", "MainWindowBounds", "LoopEditorBounds",
-                                     "AudioEditorBounds", "LAMEPath", "AdditionalLatency" };
+    const char* const kAllKeys[] = { "pluginList",     "audioSettings",    "ExtMIDITool",      "ExtAudioTool",
+                                     "ForceMonoInput", "MainWindowBounds", "LoopEditorBounds", "AudioEditorBounds",
+                                     "LAMEPath",       "AdditionalLatency" };
 
     std::unique_ptr<juce::PropertiesFile> openSettings()
     {
@@ -231,7 +231,11 @@ TEST_F(EngineTest, ModifiedSongAsksBeforeItIsDiscarded)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(dialogs.getQuestions().empty()); // nothing to ask about
 
-    struct Case { const char* answer; bool agrees; };
+    struct Case
+    {
+        const char* answer;
+        bool agrees;
+    };
     for (const Case c : { Case { "Cancel", false }, Case { "No", true }, Case { "Yes", true } })
     {
         dialogs.clearRecord();
@@ -282,10 +286,15 @@ TEST_F(EngineTest, InstrumentsAreFoundIgnoringCase)
     EXPECT_EQ(engine.getInstrumentByIndex(42), nullptr);
     EXPECT_EQ(engine.getInstrumentByIndex(-1), nullptr);
 
-    struct Case { const char* maker; const char* name; bool inbuilt; };
-    const Case cases[] = { { "Kelvora", "Tabla", true }, { "KELVORA", "Sitar", true },
+    struct Case
+    {
+        const char* maker;
+        const char* name;
+        bool inbuilt;
+    };
+    const Case cases[] = { { "Kelvora", "Tabla", true },   { "KELVORA", "Sitar", true },
                            { "Kelvora", "mirelo", false }, { "kelvora", "TOLVANE", false },
-                           { "Someone", "Tabla", false }, { "", "", false } };
+                           { "Someone", "Tabla", false },  { "", "", false } };
     for (const auto& c : cases)
     {
         juce::PluginDescription d;
@@ -337,11 +346,16 @@ TEST_F(EngineTest, StrokeNamesComeFromTheEnginesFile)
     auto* bare = new NVMidiTrack();
     engine.getCurrentSong()->appendTrack(bare);
 
-    struct Case { int track; int note; const char* name; };
+    struct Case
+    {
+        int track;
+        int note;
+        const char* name;
+    };
     const Case cases[] = {
-        { tabla, 36, "DHA" }, { tabla, 38, "NA" }, { tabla, 0, "" }, { tabla, 120, "" },
-        { piano, 61, "C#5" }, { piano, 0, "C0" }, { piano, 127, "G10" }, // no stroke-name file: pitch names
-        { bare->getIndex(), 60, "" }, { 99, 60, "" },                   // no instrument, no track
+        { tabla, 36, "DHA" },         { tabla, 38, "NA" }, { tabla, 0, "" },      { tabla, 120, "" },
+        { piano, 61, "C#5" },         { piano, 0, "C0" },  { piano, 127, "G10" }, // no stroke-name file: pitch names
+        { bare->getIndex(), 60, "" }, { 99, 60, "" },                             // no instrument, no track
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,7 @@
+#include "engine/NVPlayback.h"
 #include "engine/NVAudioTrack.h"
 #include "engine/NVMidiTrack.h"
 #include "engine/NVPlayHead.h"
-#include "engine/NVPlayback.h"
 #include "engine/NVSong.h"
 #include "sound/NVInstrument.h"
 #include "tests/engine/NVFakeEngine.h"
@@ -17,7 +17,9 @@ namespace
     // A song at 120 bpm with full master volume, played block by block at 44.1 kHz.
     struct PlaybackTest : ::testing::Test
     {
-        PlaybackTest() : song(1.0f, "", 0.0f, 120, 4), device(2, kBlock)
+        PlaybackTest()
+            : song(1.0f, "", 0.0f, 120, 4)
+            , device(2, kBlock)
         {
             playback.prepare(kRate, kBlock);
         }
@@ -98,7 +100,11 @@ TEST_F(PlaybackTest, StoppedPassesTheInputOnlyWhileATrackIsArmed)
 
 TEST_F(PlaybackTest, PreviewPlaysToItsEndThenStops)
 {
-    struct Case { int length; int blocksBeforeStop; };
+    struct Case
+    {
+        int length;
+        int blocksBeforeStop;
+    };
     for (const Case c : { Case { 1000, 2 }, Case { 1024, 3 } }) // a position equal to the length does not stop yet
     {
         juce::AudioBuffer<float> preview(1, c.length);
@@ -137,13 +143,18 @@ TEST_F(PlaybackTest, PreviewPlaysToItsEndThenStops)
 
 TEST_F(PlaybackTest, RecordingStartsOnlyOnAVoiceTrackFromItsStartTick)
 {
-    struct Case { int track; juce::int64 start; juce::int64 stop; TLPlaybackMode mode; bool records; };
+    struct Case
+    {
+        int track;
+        juce::int64 start;
+        juce::int64 stop;
+        TLPlaybackMode mode;
+        bool records;
+    };
     const Case cases[] = {
-        { 1, 0, 0, kPlaying, true },
-        { 0, 0, 0, kPlaying, false },          // the soundtrack is never recorded
-        { -1, 0, 0, kPlaying, false },
-        { 1, 0, 0, kPlayingNoRecord, false },
-        { 1, 4800, 0, kPlaying, false },       // not yet at the start tick
+        { 1, 0, 0, kPlaying, true },     { 0, 0, 0, kPlaying, false }, // the soundtrack is never recorded
+        { -1, 0, 0, kPlaying, false },   { 1, 0, 0, kPlayingNoRecord, false },
+        { 1, 4800, 0, kPlaying, false }, // not yet at the start tick
         { 1, 0, 960, kPlaying, true },
     };
     for (const auto& c : cases)
@@ -199,7 +210,7 @@ TEST_F(PlaybackTest, MidiTrackBlockCarriesControllersAndEventsAtTheirOffsets)
         EXPECT_TRUE(first[(size_t) i].message.isControllerOfType(expected[i][0])) << i;
         EXPECT_EQ(first[(size_t) i].message.getControllerValue(), expected[i][1]) << i;
     }
-    EXPECT_EQ(pitchWheelOf(first), -1); // not a drum kit
+    EXPECT_EQ(pitchWheelOf(first), -1);         // not a drum kit
     EXPECT_EQ(messagesAt(first, 0).size(), 8u); // six controllers, the note and the volume
     ASSERT_EQ(messagesAt(first, 512 * 5 / 11).size(), 1u);
     EXPECT_TRUE(messagesAt(first, 512 * 5 / 11)[0].isNoteOff());
@@ -220,14 +231,21 @@ TEST_F(PlaybackTest, PitchShiftAndVolume)
     kit.drumKit = true;
     NVInstrument keys;
 
-    struct Case { NVInstrument* instrument; int shift; float volume; int volumeController; int wheel; int note; int cc7; };
+    struct Case
+    {
+        NVInstrument* instrument;
+        int shift;
+        float volume;
+        int volumeController;
+        int wheel;
+        int note;
+        int cc7;
+    };
     const Case cases[] = {
-        { &kit, 12, 1.0f, -1, 16383, 60, 127 },   // 12 * 16383 / 16 + 8191 clamps to 16383
-        { &kit, -12, 1.0f, -1, 0, 60, 127 },
-        { &kit, 0, 1.0f, -1, 8191, 60, 127 },
-        { &kit, 1, 1.0f, -1, 9214, 60, 127 },
-        { &keys, 2, 0.5f, -1, -1, 62, 100 },      // 80 * 0.5 + 60
-        { &keys, -3, 1.0f, 64, -1, 57, 100 },     // 80 * 64 / 127 = 40.3 -> 40, + 60
+        { &kit, 12, 1.0f, -1, 16383, 60, 127 }, // 12 * 16383 / 16 + 8191 clamps to 16383
+        { &kit, -12, 1.0f, -1, 0, 60, 127 },    { &kit, 0, 1.0f, -1, 8191, 60, 127 },
+        { &kit, 1, 1.0f, -1, 9214, 60, 127 },   { &keys, 2, 0.5f, -1, -1, 62, 100 }, // 80 * 0.5 + 60
+        { &keys, -3, 1.0f, 64, -1, 57, 100 },                                        // 80 * 64 / 127 = 40.3 -> 40, + 60
     };
     for (const auto& c : cases)
     {
@@ -317,7 +335,10 @@ TEST_F(PlaybackTest, MasterVolumeAndLevel)
 
 namespace
 {
-    float leftHalf(int channel, int) { return channel == 0 ? 0.5f : 0.25f; }
+    float leftHalf(int channel, int)
+    {
+        return channel == 0 ? 0.5f : 0.25f;
+    }
 
     struct AudioPlayback : PlaybackTest
     {
@@ -358,7 +379,7 @@ TEST_F(AudioPlayback, AClipIsHeardFromTheFirstBlockThatStartsInsideIt)
 
         const auto starts = play(track, 7);
         EXPECT_EQ(starts[0].first, 0.0f);
-        EXPECT_EQ(starts[1].first, 0.0f);        // 512: before the clip
+        EXPECT_EQ(starts[1].first, 0.0f);         // 512: before the clip
         EXPECT_NEAR(starts[2].first, 0.4f, 1e-4); // 1024: inside it
         EXPECT_NEAR(starts[2].second, 0.2f, 1e-4);
         EXPECT_NEAR(starts[5].first, 0.4f, 1e-4); // 2560: 440 samples left of the clip
@@ -375,12 +396,17 @@ TEST_F(AudioPlayback, PanMuteAndVolume)
     song.appendTrack(track);
     track->addAudioFile(0, 4000, file.getFullPathName());
 
-    struct Case { float pan; float volume; bool mute; float left; float right; };
+    struct Case
+    {
+        float pan;
+        float volume;
+        bool mute;
+        float left;
+        float right;
+    };
     const Case cases[] = {
-        { 0.5f, 1.0f, false, 0.5f, 0.25f },
-        { 0.0f, 1.0f, false, 0.5f, 0.0f },
-        { 1.0f, 1.0f, false, 0.0f, 0.25f },
-        { 0.25f, 0.5f, false, 0.25f, 0.0625f }, // right gain min(1, 0.5)
+        { 0.5f, 1.0f, false, 0.5f, 0.25f }, { 0.0f, 1.0f, false, 0.5f, 0.0f },
+        { 1.0f, 1.0f, false, 0.0f, 0.25f }, { 0.25f, 0.5f, false, 0.25f, 0.0625f }, // right gain min(1, 0.5)
         { 0.5f, 1.0f, true, 0.0f, 0.0f },
     };
     for (const auto& c : cases)

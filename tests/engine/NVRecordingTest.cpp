@@ -1,7 +1,7 @@
+#include "engine/NVRecording.h"
 #include "engine/AudioRecorder.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
-#include "engine/NVRecording.h"
 #include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
@@ -21,9 +21,15 @@ namespace
     constexpr float kQuantum = 2.0f / 32768.0f; // 16-bit files
 
     // What the first input channel carries at an absolute sample index.
-    float ramp(juce::int64 k) { return (float) ((k % 4000) - 2000) / 4000.0f; }
+    float ramp(juce::int64 k)
+    {
+        return (float) ((k % 4000) - 2000) / 4000.0f;
+    }
 
-    NVTest::Sound readBack(const juce::File& file) { return NVTest::readAudioFile(file); }
+    NVTest::Sound readBack(const juce::File& file)
+    {
+        return NVTest::readAudioFile(file);
+    }
 
     // A new song with a soundtrack track (0) and a voice track (1).
     struct RecordingTest : NVSongFixture
@@ -78,7 +84,11 @@ TEST_F(RecordingTest, TheTakeStartsOnTheSixteenthBeforeTheCursorUnlessALoopLiesT
     EXPECT_EQ(engine->getRecordingStartPosition(), -1);
     EXPECT_EQ(engine->getRecordingStartX(), -1);
 
-    struct Case { bool loopUnderCursor; juce::int64 start; };
+    struct Case
+    {
+        bool loopUnderCursor;
+        juce::int64 start;
+    };
     for (const Case c : { Case { false, 600 }, Case { true, 690 } }) // the cursor is at tick 690
     {
         if (c.loopUnderCursor)
@@ -101,7 +111,14 @@ TEST_F(RecordingTest, TheTakeStartsOnTheSixteenthBeforeTheCursorUnlessALoopLiesT
 TEST_F(RecordingTest, TakesDropTheLatencyAndKeepTheirLengthInMono)
 {
     startDevice();
-    struct Case { int additionalMs; int stopX; int blocks; int skipped; int length; };
+    struct Case
+    {
+        int additionalMs;
+        int stopX;
+        int blocks;
+        int skipped;
+        int length;
+    };
     const Case cases[] = {
         // Device latency 100 + 50, plus 10 ms = 441 samples; recording begins with the
         // block after the one that reaches the start tick.
@@ -133,7 +150,12 @@ TEST_F(RecordingTest, TakesDropTheLatencyAndKeepTheirLengthInMono)
 
 TEST_F(RecordingTest, StoppingBeforeAnythingWasRecordedLeavesNoTake)
 {
-    struct Case { const char* what; bool device; int startX; };
+    struct Case
+    {
+        const char* what;
+        bool device;
+        int startX;
+    };
     const Case cases[] = {
         { "the start tick is never reached", true, 960 },
         { "no device runs", false, 0 },
@@ -157,8 +179,14 @@ TEST_F(RecordingTest, StoppingBeforeAnythingWasRecordedLeavesNoTake)
 
 namespace
 {
-    float baseValue(int channel, int) { return channel == 0 ? 0.1f : 0.2f; }
-    float otherValue(int channel, int i) { return channel == 0 ? 0.3f + (float) i / 10000.0f : -0.3f; }
+    float baseValue(int channel, int)
+    {
+        return channel == 0 ? 0.1f : 0.2f;
+    }
+    float otherValue(int channel, int i)
+    {
+        return channel == 0 ? 0.3f + (float) i / 10000.0f : -0.3f;
+    }
 }
 
 TEST_F(RecordingTest, MergingWritesOneFileOverTheOtherOrAppendsItsTail)
@@ -173,19 +201,63 @@ TEST_F(RecordingTest, MergingWritesOneFileOverTheOtherOrAppendsItsTail)
     ASSERT_TRUE(NVTest::writeAudioFile(monoOther, 1, 300, kRate, otherValue));
     ASSERT_TRUE(NVTest::writeAudioFile(stereoOther, 2, 300, kRate, otherValue));
 
-    struct Probe { int channel; int index; float value; };
-    struct Case { juce::File base; juce::File other; int offset; bool tail; int length; int channels; std::vector<Probe> probes; };
+    struct Probe
+    {
+        int channel;
+        int index;
+        float value;
+    };
+    struct Case
+    {
+        juce::File base;
+        juce::File other;
+        int offset;
+        bool tail;
+        int length;
+        int channels;
+        std::vector<Probe> probes;
+    };
     const Case cases[] = {
-        { stereoBase, monoOther, 200, false, 1000, 2,
-          { { 0, 199, 0.1f }, { 1, 199, 0.2f }, { 0, 200, 0.3f }, { 1, 200, 0.3f }, // mono: channel 0 twice
-            { 0, 499, 0.3299f }, { 0, 500, 0.1f }, { 1, 999, 0.2f } } },
-        { stereoBase, monoOther, 900, false, 1200, 2,
+        { stereoBase,
+          monoOther,
+          200,
+          false,
+          1000,
+          2,
+          { { 0, 199, 0.1f },
+            { 1, 199, 0.2f },
+            { 0, 200, 0.3f },
+            { 1, 200, 0.3f }, // mono: channel 0 twice
+            { 0, 499, 0.3299f },
+            { 0, 500, 0.1f },
+            { 1, 999, 0.2f } } },
+        { stereoBase,
+          monoOther,
+          900,
+          false,
+          1200,
+          2,
           { { 0, 899, 0.1f }, { 0, 900, 0.3f }, { 1, 1000, 0.31f }, { 0, 1199, 0.3299f } } },
-        { stereoBase, monoOther, 100, true, 1200, 2,
+        { stereoBase,
+          monoOther,
+          100,
+          true,
+          1200,
+          2,
           { { 0, 999, 0.1f }, { 1, 999, 0.2f }, { 0, 1000, 0.31f }, { 1, 1199, 0.3299f } } },
-        { monoBase, stereoOther, 0, false, 1000, 2,
+        { monoBase,
+          stereoOther,
+          0,
+          false,
+          1000,
+          2,
           { { 0, 0, 0.3f }, { 1, 0, -0.3f }, { 0, 300, 0.1f }, { 1, 300, 0.1f } } }, // base's channel 0 twice
-        { monoBase, stereoOther, 1000, true, 1000, 2, // an offset past the other's end appends nothing
+        { monoBase,
+          stereoOther,
+          1000,
+          true,
+          1000,
+          2, // an offset past the other's end appends nothing
           { { 1, 999, 0.1f } } },
     };
     int number = 100000;
@@ -202,17 +274,23 @@ TEST_F(RecordingTest, MergingWritesOneFileOverTheOtherOrAppendsItsTail)
             EXPECT_NEAR(merged.samples.getSample(p.channel, p.index), p.value, kQuantum)
                 << c.offset << " " << p.channel << " " << p.index;
     }
-    EXPECT_EQ(engine->mergeAudioFile(stereoBase.getFullPathName(), home.getChildFile("none.aif").getFullPathName(), 0, false), "");
+    EXPECT_EQ(
+        engine->mergeAudioFile(stereoBase.getFullPathName(), home.getChildFile("none.aif").getFullPathName(), 0, false),
+        "");
 }
 
 namespace
 {
-    float tone(int channel, int i) { return 0.3f * std::sin(0.03f * (float) i + (float) channel); }
+    float tone(int channel, int i)
+    {
+        return 0.3f * std::sin(0.03f * (float) i + (float) channel);
+    }
 
     bool encode(const juce::File& in, const juce::File& out)
     {
         juce::ChildProcess lame;
-        if (!lame.start(juce::StringArray { "lame", "--quiet", "-b", "320", in.getFullPathName(), out.getFullPathName() }, 0))
+        if (!lame.start(
+                juce::StringArray { "lame", "--quiet", "-b", "320", in.getFullPathName(), out.getFullPathName() }, 0))
             return false;
         lame.waitForProcessToFinish(20000);
         return out.getSize() > 0;
@@ -227,7 +305,11 @@ TEST_F(RecordingTest, AnMP3SoundtrackBecomesAWavFile)
     if (!encode(source, mp3))
         GTEST_SKIP() << "needs lame";
 
-    struct Case { double deviceRate; double wavRate; };
+    struct Case
+    {
+        double deviceRate;
+        double wavRate;
+    };
     for (const Case c : { Case { 0.0, kRate }, Case { 48000.0, 48000.0 } }) // without a device: the MP3's own rate
     {
         if (c.deviceRate > 0.0)
@@ -263,8 +345,14 @@ TEST_F(RecordingTest, AnMP3SoundtrackBecomesAWavFile)
 
 namespace
 {
-    float oldA(int, int) { return 0.1f; }
-    float oldB(int, int) { return 0.2f; }
+    float oldA(int, int)
+    {
+        return 0.1f;
+    }
+    float oldB(int, int)
+    {
+        return 0.2f;
+    }
 }
 
 TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
@@ -279,7 +367,7 @@ TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
     {
         const char* what;
         std::vector<std::pair<int, const char*>> loops; // start in quarter beats, file
-        double cursor;                                   // beats
+        double cursor;                                  // beats
         int blocks;
         int expectedStart;
         const char* expectedName;
@@ -288,7 +376,12 @@ TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
         { "a free range: a new loop on the sixteenth", {}, 1.4375, 60, 5, "New recording" },
         { "punched into a loop, out in the gap after it", { { 0, "A.aif" } }, 0.5, 200, 0, "A" },
         { "punched into a loop, out inside the next one", { { 0, "A.aif" }, { 16, "B.aif" } }, 0.5, 222, 0, "A" },
-        { "over a whole loop, out inside the next one", { { 4, "A.aif" }, { 16, "B.aif" } }, 0.25, 222, 1, "New recording" },
+        { "over a whole loop, out inside the next one",
+          { { 4, "A.aif" }, { 16, "B.aif" } },
+          0.25,
+          222,
+          1,
+          "New recording" },
     };
     for (const auto& c : cases)
     {

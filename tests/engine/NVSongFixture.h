@@ -28,7 +28,8 @@ struct NVSongFixture : ::testing::Test
         for (const juce::String name : instruments)
         {
             const bool audio = name == "Audio";
-            ASSERT_EQ(composition->AddInstrumentTrack(audio ? "Audio" : "GM", 0, name.toRawUTF8(), 0, 4, 100, 0), index + 1);
+            ASSERT_EQ(composition->AddInstrumentTrack(audio ? "Audio" : "GM", 0, name.toRawUTF8(), 0, 4, 100, 0),
+                      index + 1);
             engine->loadTrack(*engine->getCurrentSong(), name, composition->GetTrack(index), index);
             ++index;
         }

@@ -21,8 +21,12 @@ namespace
 
 TEST_F(LoopedTrack, GetLoopAtUsesHalfOpenBounds)
 {
-    struct Case { int q; const char* name; };
-    const Case cases[] = { { 0, "a" }, { 7, "a" }, { 8, "b" }, { 11, "b" }, { 12, nullptr },
+    struct Case
+    {
+        int q;
+        const char* name;
+    };
+    const Case cases[] = { { 0, "a" },      { 7, "a" },  { 8, "b" },      { 11, "b" },    { 12, nullptr },
                            { 19, nullptr }, { 20, "c" }, { 24, nullptr }, { -1, nullptr } };
     for (const auto& c : cases)
     {
@@ -37,15 +41,18 @@ TEST_F(LoopedTrack, GetLoopAtUsesHalfOpenBounds)
 
 TEST_F(LoopedTrack, NextFreeSignatureFindsAGapLongEnough)
 {
-    struct Case { int from; int length; int expected; };
+    struct Case
+    {
+        int from;
+        int length;
+        int expected;
+    };
     const Case cases[] = {
-        { 12, 8, 12 },  // gap 12..20 is exactly 8
-        { 12, 9, 24 },  // too short: after the last loop
-        { 0, 4, 12 },   // `from` lies inside a: the answer moves past a, then past b
-        { 3, 4, 12 },
-        { 30, 4, 30 },  // past every loop
-        { 13, 7, 13 },
-        { 13, 8, 24 },
+        { 12, 8, 12 },                // gap 12..20 is exactly 8
+        { 12, 9, 24 },                // too short: after the last loop
+        { 0, 4, 12 },                 // `from` lies inside a: the answer moves past a, then past b
+        { 3, 4, 12 },  { 30, 4, 30 }, // past every loop
+        { 13, 7, 13 }, { 13, 8, 24 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(track.getNextFreeSignature(c.from, c.length), c.expected) << c.from << "/" << c.length;
@@ -76,9 +83,15 @@ TEST(NVTrackEvents, SameTickEventsGetConsecutiveKeys)
 
 TEST(NVTrackEvents, NoteMessagesFollowStatusAndVelocity)
 {
-    struct Case { int status; int velocity; bool noteOn; };
-    const Case cases[] = { { 0x90, 100, true }, { 0x90, 0, false }, { 0x80, 64, false },
-                           { 0x8F, 64, false }, { 0x93, 50, true } };
+    struct Case
+    {
+        int status;
+        int velocity;
+        bool noteOn;
+    };
+    const Case cases[] = {
+        { 0x90, 100, true }, { 0x90, 0, false }, { 0x80, 64, false }, { 0x8F, 64, false }, { 0x93, 50, true }
+    };
     for (const auto& c : cases)
     {
         NVMidiTrack track;
@@ -131,7 +144,7 @@ TEST(NVSongTracks, InsertAndRemoveRenumber)
     EXPECT_EQ(a->getIndex(), 0);
     EXPECT_EQ(d->getIndex(), 2);
 
-    song.removeTrack(7);  // out of range: nothing happens
+    song.removeTrack(7); // out of range: nothing happens
     song.removeTrack(-1);
     EXPECT_EQ(song.getNumTracks(), 3);
     EXPECT_EQ(song.getTrack(3), nullptr);
@@ -147,14 +160,14 @@ TEST(NVSongTracks, LoopsInBounds)
     track->addLoop(nullptr, "b", 8, 12);
     track->addLoop(nullptr, "c", 20, 24);
 
-    struct Case { int from, to, first, last; };
+    struct Case
+    {
+        int from, to, first, last;
+    };
     const Case cases[] = {
-        { 0, 4, 0, 0 },
-        { 8, 20, 1, 1 },     // a ends at 8: no overlap; c starts at 20: excluded
-        { 7, 21, 0, 2 },
-        { 12, 20, -1, -1 },  // the gap
-        { 24, 40, -1, -1 },
-        { 0, 100, 0, 2 },
+        { 0, 4, 0, 0 },     { 8, 20, 1, 1 },    // a ends at 8: no overlap; c starts at 20: excluded
+        { 7, 21, 0, 2 },    { 12, 20, -1, -1 }, // the gap
+        { 24, 40, -1, -1 }, { 0, 100, 0, 2 },
     };
     for (const auto& c : cases)
     {
@@ -179,8 +192,8 @@ TEST(NVTrackEvents, CompositionTracksFillRuntimeTracksThroughTheSink)
 {
     NVMidiTrack midi;
     TWRuntimeTrackSink& sink = midi;
-    sink.AddMIDIEvent(0, 0x99, 42, 100);  // a note on channel 10 arrives on channel 1
-    sink.AddMIDIEvent(10, 0xE1, 0, 64);   // a pitch wheel keeps its channel
+    sink.AddMIDIEvent(0, 0x99, 42, 100); // a note on channel 10 arrives on channel 1
+    sink.AddMIDIEvent(10, 0xE1, 0, 64);  // a pitch wheel keeps its channel
     const std::uint8_t tempo[] = { 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 };
     sink.AddMIDIMessage(20, tempo, sizeof(tempo));
     EXPECT_FALSE(sink.AddAudioLoop(0, 100, "/tmp/x.wav")); // not an audio track

@@ -29,7 +29,8 @@ void CompositionTest::MakeSoundtrackSong()
 TWRhythmicCycle* CompositionTest::AddLoop(int track, int start, int length, const char* name, const char* file)
 {
     TWRhythmicCycle* loop = Mgr().AddTrackItem(track, start, length);
-    if (loop) {
+    if (loop)
+    {
         loop->SetUnderlyingName(file);
         Mgr().RenameTrackItem(track, loop, 1, name);
     }

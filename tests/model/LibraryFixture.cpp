@@ -42,7 +42,8 @@ LibraryFixture::LibraryFixture(RWCollectable* trackOwner)
     teental->GetThirdSet().insert(str("third"));
 
     TWRhythmicCycle* main = f.CreateRhythmicCycle("Main", "", root, LMFraction(1), 8, 8, 8);
-    for (int i = 2; i <= 4; ++i) {
+    for (int i = 2; i <= 4; ++i)
+    {
         main->RemoveItem(i);
         main->AddItem(main->NewCell(teental, static_cast<unsigned short>(i - 2), LMFraction(1, 8)), i);
     }
@@ -61,7 +62,8 @@ LibraryFixture::LibraryFixture(RWCollectable* trackOwner)
     auto* left = f.Adopt(new TWLeftStroke);
     auto* right = f.Adopt(new TWRightStroke);
     auto* tuned = f.Adopt(new TWTunedStroke);
-    for (TWAudibleStroke* stroke : std::initializer_list<TWAudibleStroke*>{ left, right, tuned }) {
+    for (TWAudibleStroke* stroke : std::initializer_list<TWAudibleStroke*> { left, right, tuned })
+    {
         stroke->mSound = sound;
         stroke->mValues[0] = num(1);
         stroke->mValues[1] = num(2);
@@ -140,7 +142,7 @@ LibraryFixture::LibraryFixture(RWCollectable* trackOwner)
     loop->mValues[3] = 4;
     loop->mMembers[1] = str("loop");
 
-    for (RWCollectable* p : std::initializer_list<RWCollectable*>{ any, delta, point, sign1, sign2, raag, font, pen,
-                                                                   pixel, loop, sound })
+    for (RWCollectable* p :
+         std::initializer_list<RWCollectable*> { any, delta, point, sign1, sign2, raag, font, pen, pixel, loop, sound })
         f.GetContainer().GetExtraList().insert(p);
 }

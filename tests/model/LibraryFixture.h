@@ -14,5 +14,5 @@ public:
     TWGMInstrument& Instrument() { return mInstrument; }
 
 private:
-    TWGMInstrument mInstrument{ "Tabla" };
+    TWGMInstrument mInstrument { "Tabla" };
 };

@@ -11,7 +11,8 @@
 void UserFolderTest::SetUp()
 {
     TWRegisterModelClasses();
-    if (const char* home = std::getenv("NADAVO_HOME")) {
+    if (const char* home = std::getenv("NADAVO_HOME"))
+    {
         mHadHome = true;
         mPreviousHome = home;
     }

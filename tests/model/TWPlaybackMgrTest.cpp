@@ -9,46 +9,48 @@
 
 namespace
 {
-class PlaybackMgrTest : public UserFolderTest
-{
-protected:
-    std::string PatchesPath() const { return DataPath("Instruments.dat"); }
-
-    static TWMIDIPatch Patch(const char* name, short bank, short slot)
+    class PlaybackMgrTest : public UserFolderTest
     {
-        TWMIDIPatch patch;
-        patch.SetName(name);
-        patch.mBank = bank;
-        patch.mSlot = slot;
-        patch.mEngineName = "MyEngine";
-        patch.mDrumKit = true;
-        patch.mProgram = 5;
-        patch.mPluginFolder = "/opt/engines/";
-        patch.mPluginExtension = ".so";
-        patch.mPhoto = "Tabla";
-        return patch;
-    }
+    protected:
+        std::string PatchesPath() const { return DataPath("Instruments.dat"); }
 
-    // "Instruments.dat" with the tag and the entries, written field by field.
-    void WritePatches(const char* tag, const std::vector<TWMIDIPatch>& patches)
-    {
-        WriteFile(PatchesPath(), WriteText([&](RWvostream& s) {
-                      RWCollectableString(tag).recursiveSaveOn(s);
-                      RWOrdered list;
-                      for (const auto& p : patches)
-                          list.insert(const_cast<TWMIDIPatch*>(&p));
-                      list.recursiveSaveOn(s);
-                  }));
-    }
+        static TWMIDIPatch Patch(const char* name, short bank, short slot)
+        {
+            TWMIDIPatch patch;
+            patch.SetName(name);
+            patch.mBank = bank;
+            patch.mSlot = slot;
+            patch.mEngineName = "MyEngine";
+            patch.mDrumKit = true;
+            patch.mProgram = 5;
+            patch.mPluginFolder = "/opt/engines/";
+            patch.mPluginExtension = ".so";
+            patch.mPhoto = "Tabla";
+            return patch;
+        }
 
-    static std::vector<std::string> Names(const TWPlaybackMgr& mgr)
-    {
-        std::vector<std::string> names;
-        for (RWCollectable* p : mgr.GetMainList())
-            names.push_back(static_cast<TWMIDIPatch*>(p)->mName.str());
-        return names;
-    }
-};
+        // "Instruments.dat" with the tag and the entries, written field by field.
+        void WritePatches(const char* tag, const std::vector<TWMIDIPatch>& patches)
+        {
+            WriteFile(PatchesPath(), WriteText(
+                                         [&](RWvostream& s)
+                                         {
+                                             RWCollectableString(tag).recursiveSaveOn(s);
+                                             RWOrdered list;
+                                             for (const auto& p : patches)
+                                                 list.insert(const_cast<TWMIDIPatch*>(&p));
+                                             list.recursiveSaveOn(s);
+                                         }));
+        }
+
+        static std::vector<std::string> Names(const TWPlaybackMgr& mgr)
+        {
+            std::vector<std::string> names;
+            for (RWCollectable* p : mgr.GetMainList())
+                names.push_back(static_cast<TWMIDIPatch*>(p)->mName.str());
+            return names;
+        }
+    };
 } // namespace
 
 TEST_F(PlaybackMgrTest, AFreshStartHasTheBuiltinTable)
@@ -57,7 +59,8 @@ TEST_F(PlaybackMgrTest, AFreshStartHasTheBuiltinTable)
     ASSERT_EQ(mgr.GetPatchCount(), 42u);
     EXPECT_EQ(mgr.GetPatch(0)->mName, "Audio");
     std::size_t i = 0;
-    for (const auto& b : kBuiltinInstruments) {
+    for (const auto& b : kBuiltinInstruments)
+    {
         const TWMIDIPatch* p = mgr.GetPatch(i++);
         SCOPED_TRACE(b.name);
         EXPECT_EQ(p->mName, b.name);
@@ -80,21 +83,28 @@ TEST_F(PlaybackMgrTest, LooksUpByKeyAndByName)
     TWPlaybackMgr mgr;
     EXPECT_EQ(mgr.GetMIDIPatch(108, 0, 39)->mName, "Dulcimer");
     EXPECT_EQ(mgr.GetMIDIPatch(108, 1, 39), nullptr);
-    struct Case { const char* name; const char* found; };
+    struct Case
+    {
+        const char* name;
+        const char* found;
+    };
     const Case cases[] = {
-        { "Guitar", "Guitar" },          // exact beats "Clean Guitar", which comes first
-        { "Strings", "Slow Strings" },   // first containing the text, in list order
-        { "Synth", "Synth Lead" },
-        { "tabla", nullptr },            // case-sensitive
+        { "Guitar", "Guitar" },                              // exact beats "Clean Guitar", which comes first
+        { "Strings", "Slow Strings" },                       // first containing the text, in list order
+        { "Synth", "Synth Lead" },     { "tabla", nullptr }, // case-sensitive
         { "Flute", nullptr },
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         const TWMIDIPatch* p = mgr.GetDefaultPatch(c.name);
-        if (c.found) {
+        if (c.found)
+        {
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->mName, c.found);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(p, nullptr);
         }
     }
@@ -149,30 +159,47 @@ TEST_F(PlaybackMgrTest, SavedUserListReadsBack)
 
 TEST_F(PlaybackMgrTest, NewerDamagedOrForeignFilesAddNothingAndAreNotOverwritten)
 {
-    const std::string good = WriteText([](RWvostream& s) {
-        RWCollectableString("QN313").recursiveSaveOn(s);
-        RWOrdered list;
-        TWMIDIPatch a = Patch("Banjo", 109, 1), b = Patch("Zither", 109, 2);
-        list.insert(&a);
-        list.insert(&b);
-        list.recursiveSaveOn(s);
-    });
-    struct Case { std::string name; std::string text; std::size_t patches; bool complete; };
+    const std::string good = WriteText(
+        [](RWvostream& s)
+        {
+            RWCollectableString("QN313").recursiveSaveOn(s);
+            RWOrdered list;
+            TWMIDIPatch a = Patch("Banjo", 109, 1), b = Patch("Zither", 109, 2);
+            list.insert(&a);
+            list.insert(&b);
+            list.recursiveSaveOn(s);
+        });
+    struct Case
+    {
+        std::string name;
+        std::string text;
+        std::size_t patches;
+        bool complete;
+    };
     std::vector<Case> cases = {
         { "newer tag", WriteText([](RWvostream& s) { RWCollectableString("QN314").recursiveSaveOn(s); }), 42, false },
         { "garbage", "not a model file", 42, false },
-        { "unknown class", WriteText([](RWvostream& s) {
-              RWCollectableString("QN313").recursiveSaveOn(s);
-              s << ':' << static_cast<unsigned short>(999) << '{';
-          }), 42, false },
-        { "bad reference", WriteText([](RWvostream& s) {
-              RWCollectableString("QN313").recursiveSaveOn(s);
-              s << '@' << 7;
-          }), 42, false },
+        { "unknown class",
+          WriteText(
+              [](RWvostream& s)
+              {
+                  RWCollectableString("QN313").recursiveSaveOn(s);
+                  s << ':' << static_cast<unsigned short>(999) << '{';
+              }),
+          42, false },
+        { "bad reference",
+          WriteText(
+              [](RWvostream& s)
+              {
+                  RWCollectableString("QN313").recursiveSaveOn(s);
+                  s << '@' << 7;
+              }),
+          42, false },
     };
     // A damaged second entry keeps the first.
     cases.push_back({ "second entry cut", good.substr(0, good.rfind("Zither")), 43, false });
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         WriteFile(PatchesPath(), c.text);
         TWPlaybackMgr mgr;
@@ -181,15 +208,17 @@ TEST_F(PlaybackMgrTest, NewerDamagedOrForeignFilesAddNothingAndAreNotOverwritten
         EXPECT_EQ(ReadFile(PatchesPath()), c.text);
     }
     // A list holding something else than entries: the entries stand.
-    WriteFile(PatchesPath(), WriteText([](RWvostream& s) {
-                  RWCollectableString("QN313").recursiveSaveOn(s);
-                  RWOrdered list;
-                  RWCollectableString stranger("stranger");
-                  TWMIDIPatch banjo = Patch("Banjo", 109, 1);
-                  list.insert(&stranger);
-                  list.insert(&banjo);
-                  list.recursiveSaveOn(s);
-              }));
+    WriteFile(PatchesPath(), WriteText(
+                                 [](RWvostream& s)
+                                 {
+                                     RWCollectableString("QN313").recursiveSaveOn(s);
+                                     RWOrdered list;
+                                     RWCollectableString stranger("stranger");
+                                     TWMIDIPatch banjo = Patch("Banjo", 109, 1);
+                                     list.insert(&stranger);
+                                     list.insert(&banjo);
+                                     list.recursiveSaveOn(s);
+                                 }));
     TWPlaybackMgr mgr;
     EXPECT_EQ(mgr.GetPatchCount(), 43u);
     EXPECT_EQ(mgr.GetUserList().entries(), 1u);
@@ -199,7 +228,8 @@ TEST_F(PlaybackMgrTest, EveryPrefixOfTheFileLoadsWithoutHarm)
 {
     WritePatches("QN313", { Patch("Banjo", 109, 1), Patch("My Tabla", 108, 30) });
     const std::string full = ReadFile(PatchesPath());
-    for (std::size_t length = 0; length < full.size(); ++length) {
+    for (std::size_t length = 0; length < full.size(); ++length)
+    {
         WriteFile(PatchesPath(), full.substr(0, length));
         TWPlaybackMgr mgr;
         EXPECT_GE(mgr.GetPatchCount(), 42u);

@@ -17,8 +17,13 @@ inline std::string writeText(const std::function<void(RWpostream&)>& fill)
 }
 
 /// An input stream over a fixed text.
-struct TextIn {
-    explicit TextIn(const std::string& text) : in(text), s(in) {}
+struct TextIn
+{
+    explicit TextIn(const std::string& text)
+        : in(text)
+        , s(in)
+    {
+    }
     std::string rest() { return std::string(std::istreambuf_iterator<char>(in), {}); }
     std::istringstream in;
     RWpistream s;

@@ -5,21 +5,21 @@
 
 namespace
 {
-/** JUCE's message manager and singletons for the whole run. */
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce.reset(); }
+    /** JUCE's message manager and singletons for the whole run. */
+    class JuceEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        void TearDown() override { juce.reset(); }
 
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
+    private:
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    };
 } // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
-    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
     return RUN_ALL_TESTS();
 }

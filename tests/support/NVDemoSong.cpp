@@ -9,7 +9,10 @@
 
 namespace
 {
-    float tone(int channel, int i) { return 0.2f * std::sin(0.05f * (float) i + (float) channel); }
+    float tone(int channel, int i)
+    {
+        return 0.2f * std::sin(0.05f * (float) i + (float) channel);
+    }
 }
 
 NVDemoSong::NVDemoSong(const juce::File& folder, double sampleRate, int blockSize)

@@ -28,8 +28,7 @@ juce::File NVTest::currentHome()
     return juce::File(juce::SystemStats::getEnvironmentVariable("NADAVO_HOME", {}));
 }
 
-bool NVTest::writeAudioFile(const juce::File& file, int channels, int length, double rate,
-                            float (*value)(int, int))
+bool NVTest::writeAudioFile(const juce::File& file, int channels, int length, double rate, float (*value)(int, int))
 {
     juce::AudioBuffer<float> buffer(channels, length);
     for (int c = 0; c < channels; ++c)

@@ -12,7 +12,10 @@
 
 namespace
 {
-    float silence(int, int) { return 0.0f; }
+    float silence(int, int)
+    {
+        return 0.0f;
+    }
 }
 
 TEST(JackRecording, ATakeHoldsWhatTheServerFedIn)
