@@ -24,8 +24,12 @@ namespace
         juce::Random noise(42);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < length; ++i)
-                samples.setSample(c, i, 0.3f * std::sin(juce::MathConstants<float>::twoPi * frequency * (float) i / (float) rate + (float) c)
-                                            + 0.05f * (noise.nextFloat() - 0.5f));
+                samples.setSample(
+                    c, i,
+                    0.3f
+                            * std::sin(juce::MathConstants<float>::twoPi * frequency * (float) i / (float) rate
+                                       + (float) c)
+                        + 0.05f * (noise.nextFloat() - 0.5f));
         juce::WavAudioFormat wav;
         return NVAudioFileIO::writeWhole(file, wav, samples, rate);
     }
@@ -40,7 +44,10 @@ namespace
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    struct Figures { double best, median; };
+    struct Figures
+    {
+        double best, median;
+    };
     Figures measure(const juce::StringArray& command, int runs)
     {
         std::vector<double> times;
@@ -91,9 +98,11 @@ int main()
     if (status == 0)
     {
         const auto ours = measure({ nadavo.getFullPathName(), "render", song.getFullPathName(),
-                                    work.getChildFile("ours.aif").getFullPathName() }, runs);
+                                    work.getChildFile("ours.aif").getFullPathName() },
+                                  runs);
         const auto sox = measure({ "sox", "-m", soundtrack.getFullPathName(), take.getFullPathName(),
-                                   work.getChildFile("sox.aif").getFullPathName() }, runs);
+                                   work.getChildFile("sox.aif").getFullPathName() },
+                                 runs);
         if (ours.best < 0.0 || sox.best < 0.0)
         {
             std::fprintf(stderr, "a command failed (nadavo %.3f, sox %.3f)\n", ours.best, sox.best);
@@ -104,7 +113,8 @@ int main()
             std::printf("three-minute song, soundtrack and voice, 44.1 kHz, %d runs each\n", runs);
             std::printf("nadavo render: best %.3f s, median %.3f s\n", ours.best, ours.median);
             std::printf("sox -m:        best %.3f s, median %.3f s\n", sox.best, sox.median);
-            std::printf("ratio (nadavo / sox): best %.2f, median %.2f\n", ours.best / sox.best, ours.median / sox.median);
+            std::printf("ratio (nadavo / sox): best %.2f, median %.2f\n", ours.best / sox.best,
+                        ours.median / sox.median);
         }
     }
     work.deleteRecursively();

@@ -18,8 +18,14 @@
 
 namespace
 {
-    float music(int channel, int i) { return 0.3f * std::sin(0.01f * (float) i + (float) channel); }
-    float voice(int, int i) { return 0.2f * std::sin(0.037f * (float) i); }
+    float music(int channel, int i)
+    {
+        return 0.3f * std::sin(0.01f * (float) i + (float) channel);
+    }
+    float voice(int, int i)
+    {
+        return 0.2f * std::sin(0.037f * (float) i);
+    }
 }
 
 int main()
@@ -45,8 +51,9 @@ int main()
         engine->loadTrack(song, "Audio", composition->GetTrack(0), 0);
         engine->loadTrack(song, "Audio", composition->GetTrack(1), 1);
 
-        const bool written = NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 2, songSeconds * (int) rate, rate, music)
-                             && NVTest::writeAudioFile(temp.getChildFile("RZ100000.aif"), 1, 30 * (int) rate, rate, voice);
+        const bool written =
+            NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 2, songSeconds * (int) rate, rate, music)
+            && NVTest::writeAudioFile(temp.getChildFile("RZ100000.aif"), 1, 30 * (int) rate, rate, voice);
         // 120 bpm: 8 quarter beats a second.
         GetCompositionsMgr()->AddTrackItem(0, 0, songSeconds * 8)->SetUnderlyingName("RZ100000.wav");
         GetCompositionsMgr()->AddTrackItem(1, 80, 240)->SetUnderlyingName("RZ100000.aif");
@@ -76,9 +83,8 @@ int main()
                 const double median = seconds[seconds.size() / 2];
                 std::printf("bounce, %d s song (soundtrack + voice track), %.0f Hz, %d-sample blocks, %d runs\n",
                             songSeconds, rate, block, runs);
-                std::printf("median %.3f s (min %.3f, max %.3f), realtime factor %.0fx, file %.1f MB\n",
-                            median, seconds.front(), seconds.back(), songSeconds / median,
-                            (double) mix.getSize() / 1.0e6);
+                std::printf("median %.3f s (min %.3f, max %.3f), realtime factor %.0fx, file %.1f MB\n", median,
+                            seconds.front(), seconds.back(), songSeconds / median, (double) mix.getSize() / 1.0e6);
             }
         }
         NVManager::kill();

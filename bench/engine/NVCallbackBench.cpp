@@ -40,7 +40,8 @@ int main()
             {
                 const auto start = std::chrono::steady_clock::now();
                 playback.renderBlock(juce::AudioSourceChannelInfo(&device, 0, block), demo.song.get());
-                micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+                micros.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
             }
             const double blockMicros = block / rate * 1e6;
             double sum = 0.0;
@@ -50,8 +51,8 @@ int main()
             const double mean = sum / blocks;
             const double p99 = micros[(size_t) (blocks * 0.99)];
             std::printf("callback, 2 audio + 4 instrument tracks, %d blocks of %d at %.0f Hz\n", blocks, block, rate);
-            std::printf("mean %.1f us (%.2f %% of a block), 99th percentile %.1f us (%.2f %%), max %.1f us\n",
-                        mean, 100.0 * mean / blockMicros, p99, 100.0 * p99 / blockMicros, micros.back());
+            std::printf("mean %.1f us (%.2f %% of a block), 99th percentile %.1f us (%.2f %%), max %.1f us\n", mean,
+                        100.0 * mean / blockMicros, p99, 100.0 * p99 / blockMicros, micros.back());
         }
     }
     folder.deleteRecursively();

@@ -9,7 +9,7 @@ namespace
     void fill(NVMidiTrack& track, int events)
     {
         for (int i = 0; i < events; ++i)
-            track.addMessage((juce::int64) (i / 2) * 60, (i % 2) ? 0x80 : 0x90, 36 + i % 40, 100);
+            track.addMessage((juce::int64)(i / 2) * 60, (i % 2) ? 0x80 : 0x90, 36 + i % 40, 100);
     }
 }
 

@@ -17,21 +17,22 @@
 
 namespace
 {
-constexpr int kTracks = 32;
-constexpr int kLoops = 60;
-constexpr int kRuns = 5;
+    constexpr int kTracks = 32;
+    constexpr int kLoops = 60;
+    constexpr int kRuns = 5;
 
-double BestMilliseconds(const std::function<void()>& run)
-{
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+    double BestMilliseconds(const std::function<void()>& run)
+    {
+        double best = 1e30;
+        for (int i = 0; i < kRuns; ++i)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            run();
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            best = std::min(best, took.count());
+        }
+        return best;
     }
-    return best;
-}
 } // namespace
 
 int main()
@@ -46,9 +47,11 @@ int main()
     const auto build = std::chrono::steady_clock::now();
     mgr->ClearComposition(0);
     TWComposition* song = mgr->GetComposition(0);
-    for (int t = 0; t < kTracks; ++t) {
+    for (int t = 0; t < kTracks; ++t)
+    {
         song->AddInstrumentTrack("GM", 0, "Tabla", 0, 4, 100, 0);
-        for (int i = 0; i < kLoops; ++i) {
+        for (int i = 0; i < kLoops; ++i)
+        {
             TWRhythmicCycle* loop = mgr->AddTrackItem(t, 20 * i, 16);
             loop->SetUnderlyingName("RZ" + std::to_string(100000 + i) + ".mid");
             mgr->RenameTrackItem(t, loop, 1, "Loop " + std::to_string(i));
@@ -60,11 +63,13 @@ int main()
     const double save = BestMilliseconds([&] { mgr->SaveComposition(path); });
     const double load = BestMilliseconds([&] { mgr->LoadComposition(path); });
     std::size_t loops = 0;
-    const double items = BestMilliseconds([&] {
-        loops = 0;
-        for (int t = 0; t < kTracks; ++t)
-            loops += mgr->GetComposition(0)->GetItemsInTrack(t).size();
-    });
+    const double items = BestMilliseconds(
+        [&]
+        {
+            loops = 0;
+            for (int t = 0; t < kTracks; ++t)
+                loops += mgr->GetComposition(0)->GetItemsInTrack(t).size();
+        });
 
     std::printf("song of %d tracks x %d loops (%zu loops read back), file %ju bytes\n", kTracks, kLoops, loops,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(path)));
