@@ -7,7 +7,8 @@
 #include "persist/RWvistream.h"
 #include "persist/RWvostream.h"
 
-class FuzzHolder : public RWCollectable {
+class FuzzHolder : public RWCollectable
+{
 public:
     static constexpr RWClassID id = 9000;
 

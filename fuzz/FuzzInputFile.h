@@ -11,7 +11,8 @@
 
 inline std::string FuzzInputFile(const std::uint8_t* data, std::size_t size, const char* name)
 {
-    static const std::string folder = [] {
+    static const std::string folder = []
+    {
         const char* tmp = std::getenv("TMPDIR");
         return std::string(tmp ? tmp : "/tmp");
     }();

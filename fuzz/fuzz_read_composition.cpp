@@ -17,19 +17,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = (TWRegisterModelClasses(), GetSettings()->LoadSettings(), true);
-    (void)ready;
+    (void) ready;
     const std::string path = FuzzInputFile(data, size, "Main.nvc");
     TWCompositionsMgr* mgr = GetCompositionsMgr();
     const bool loaded = mgr->LoadComposition(path, 0);
     TWComposition* song = mgr->GetComposition(0);
     if (!song || (!loaded && song->GetTrackCount() != 0))
         std::abort();
-    (void)song->GetMinimumNrOfBeats();
+    (void) song->GetMinimumNrOfBeats();
     for (std::size_t t = 0; t < song->GetTrackCount(); ++t)
         for (const TWTrackItem& item : song->GetItemsInTrack(static_cast<int>(t)))
             if (item.item)
-                (void)item.item->GetUnderlyingPath();
-    if (TWRhythmicSequence* loop = mgr->AddTrackItem(0, 4, 8)) {
+                (void) item.item->GetUnderlyingPath();
+    if (TWRhythmicSequence* loop = mgr->AddTrackItem(0, 4, 8))
+    {
         mgr->MoveTrackItem(0, loop, 1, 300);
         mgr->SetTrackItemDuration(0, loop, 1, 240);
         mgr->RenameTrackItem(0, loop, 1, "Loop");

@@ -18,38 +18,45 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool registered = rwAddToFactory(&FuzzHolder::create, FuzzHolder::id);
-    (void)registered;
+    (void) registered;
 
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     RWpistream s(in);
     RWCreationLog log;
     std::vector<RWCollectable*> roots;
-    try {
+    try
+    {
         // Like a model file: several items, read until the stream fails.
-        for (int i = 0; i < 16 && s.good(); ++i) {
+        for (int i = 0; i < 16 && s.good(); ++i)
+        {
             roots.push_back(RWCollectable::recursiveRestoreFrom(s));
             RWCString text;
             s >> text;
         }
-    } catch (const RWxmsg&) {
+    }
+    catch (const RWxmsg&)
+    {
         // A documented error: the partly read objects are still in the log.
     }
     std::ostringstream out;
     {
         RWpostream w(out);
-        for (RWCollectable* root : roots) {
+        for (RWCollectable* root : roots)
+        {
             w << root;
-            if (root) {
-                (void)root->hash();
-                (void)root->isEqual(roots.front());
+            if (root)
+            {
+                (void) root->hash();
+                (void) root->isEqual(roots.front());
             }
         }
     }
     // Every object read must answer the lookup operations safely.
-    for (RWCollectable* p : log.objects()) {
-        (void)p->hash();
-        (void)p->isEqual(roots.empty() ? nullptr : roots.front());
-        (void)p->compareTo(p);
+    for (RWCollectable* p : log.objects())
+    {
+        (void) p->hash();
+        (void) p->isEqual(roots.empty() ? nullptr : roots.front());
+        (void) p->compareTo(p);
     }
     log.destroyAll();
     return 0;

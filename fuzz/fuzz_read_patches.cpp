@@ -11,9 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool registered = (TWRegisterModelClasses(), true);
-    (void)registered;
+    (void) registered;
     const std::string path = FuzzInputFile(data, size, "Instruments.dat");
-    static TWPlaybackMgr* mgr = [] {
+    static TWPlaybackMgr* mgr = []
+    {
         auto* m = GetPlaybackMgr();
         return m;
     }();
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool complete = mgr->LoadPatchesFrom(path);
     if (mgr->GetPatchCount() < 42 || (complete && mgr->GetPatchCount() > 42 + mgr->GetUserList().entries()))
         std::abort();
-    (void)mgr->GetDefaultPatch("Tabla");
+    (void) mgr->GetDefaultPatch("Tabla");
     // Writing back must not touch a file that was not read in full (an
     // empty file holds nothing to lose).
     if (!complete && size > 0 && mgr->SavePatchesTo(path))

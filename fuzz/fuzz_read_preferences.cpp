@@ -11,13 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool registered = (TWRegisterModelClasses(), true);
-    (void)registered;
+    (void) registered;
     const std::string path = FuzzInputFile(data, size, "Preferences.dat");
     TWSettings settings;
     settings.LoadSettingsFrom(path);
     if (settings.GetLibraryFolder().empty() || settings.GetComponentsList() != TWSettings::kDefaultComponentsList)
         std::abort();
-    (void)settings.GetMIDIHeaderLength();
+    (void) settings.GetMIDIHeaderLength();
     std::remove(path.c_str());
     return 0;
 }

@@ -20,18 +20,19 @@
 
 namespace
 {
-bool WriteSeed(const std::filesystem::path& folder, const char* name, char tagIndex, const std::string& text)
-{
-    std::filesystem::create_directories(folder);
-    std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
-    file << tagIndex << text;
-    return static_cast<bool>(file);
-}
+    bool WriteSeed(const std::filesystem::path& folder, const char* name, char tagIndex, const std::string& text)
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+        file << tagIndex << text;
+        return static_cast<bool>(file);
+    }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc != 2)
+    {
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
@@ -89,7 +90,8 @@ int main(int argc, char** argv)
     ok = songs->SaveComposition((folder / "song-QN313.nvc").string()) && ok;
     std::ifstream in(folder / "song-QN313.nvc", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* tag : { "QN310", "QN311", "QN304" }) {
+    for (const char* tag : { "QN310", "QN311", "QN304" })
+    {
         std::string older = text;
         older.replace(older.find("QN313"), 5, tag);
         std::ofstream out(folder / (std::string("song-") + tag + ".nvc"), std::ios::binary | std::ios::trunc);
