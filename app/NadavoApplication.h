@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/NVVersion.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class NVLookAndFeel;
@@ -12,7 +13,7 @@ public:
     ~NadavoApplication() override;
 
     const juce::String getApplicationName() override { return "Nadavo"; }
-    const juce::String getApplicationVersion() override { return "1.0.2"; }
+    const juce::String getApplicationVersion() override { return NADAVO_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted(const juce::String&) override {}
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/NVVersion.h"
+
 #include <juce_core/juce_core.h>
 
 #include <iosfwd>
@@ -16,7 +18,7 @@ public:
 
     int run(const juce::StringArray& args);
 
-    static const char* version() { return "1.0.2"; }
+    static const char* version() { return NADAVO_VERSION; }
     static const char* usage() { return "usage: nadavo [--version | --help | <command> [arguments]]"; }
 
 private:

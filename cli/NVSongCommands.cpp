@@ -7,6 +7,7 @@
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "engine/NVSongArchive.h"
+#include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
@@ -32,11 +33,6 @@ namespace
     juce::var figure(float value)
     {
         return std::round((double) value * 10000.0) / 10000.0;
-    }
-
-    juce::String toText(const RWCString& s)
-    {
-        return juce::String::fromUTF8(s.data(), (int) s.length());
     }
 
     const char* const kRenderHelp = "usage: nadavo render SONG.nvz OUT [--rate R] [--block N]\n\n"
@@ -99,14 +95,15 @@ namespace
                 l->setProperty("name", loop->name);
                 l->setProperty("start", loop->start);
                 l->setProperty("end", loop->end);
-                l->setProperty("file", loop->sequence != nullptr ? toText(loop->sequence->GetUnderlyingName())
-                                                                 : juce::String());
+                l->setProperty("file", loop->sequence != nullptr
+                                           ? NVText::fromModel(loop->sequence->GetUnderlyingName())
+                                           : juce::String());
                 loops.add(juce::var(l.get()));
             }
             juce::DynamicObject::Ptr t = new juce::DynamicObject();
             t->setProperty("index", track->getIndex());
             t->setProperty("caption", track->getCaption());
-            t->setProperty("instrument", stored != nullptr                   ? toText(stored->GetPatchName())
+            t->setProperty("instrument", stored != nullptr                   ? NVText::fromModel(stored->GetPatchName())
                                          : track->getInstrument() != nullptr ? track->getInstrument()->name
                                                                              : juce::String());
             t->setProperty("audio", track->isAudioTrack());

@@ -1,21 +1,10 @@
 #include "engine/NVActions.h"
 
 #include "engine/NVManager.h"
+#include "engine/NVText.h"
 #include "engine/NVTracks.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicCycle.h"
-
-namespace
-{
-    RWCString toModel(const juce::String& s)
-    {
-        return RWCString(s.toRawUTF8());
-    }
-    juce::String toText(const RWCString& s)
-    {
-        return juce::String::fromUTF8(s.data(), (int) s.length());
-    }
-}
 
 void NVArrangementAction::storeModified()
 {
@@ -111,10 +100,10 @@ bool AddLoopAction::perform()
     if (cycle == nullptr)
         return false;
     item = cycle;
-    item->SetUnderlyingName(toModel(fileName));
+    item->SetUnderlyingName(NVText::toModel(fileName));
     engine.refreshTrackLoops(track);
     loop = song->findLoop(track, item, start);
-    GetCompositionsMgr()->RenameTrackItem(track, item, 1, toModel(loopName));
+    GetCompositionsMgr()->RenameTrackItem(track, item, 1, NVText::toModel(loopName));
     song->setLoopName(track, loop, loopName);
     engine.getSelection().loopWasInserted(track, loop, false);
     engine.setSongModified(true);
@@ -146,7 +135,7 @@ bool DeleteLoopAction::perform()
     start = l->start;
     length = l->end - l->start;
     loopName = l->name;
-    fileName = toText(l->sequence->GetUnderlyingName());
+    fileName = NVText::fromModel(l->sequence->GetUnderlyingName());
     wasSelected = engine.getSelection().loopWasRemoved(track, loop);
     GetCompositionsMgr()->RemoveTrackItem(track, l->sequence, song->getLoopInstance(track, loop));
     engine.refreshTrackLoops(track);
@@ -160,11 +149,11 @@ bool DeleteLoopAction::undo()
     auto* cycle = song != nullptr ? GetCompositionsMgr()->AddTrackItem(track, start, length) : nullptr;
     if (cycle != nullptr)
     {
-        cycle->SetUnderlyingName(toModel(fileName));
+        cycle->SetUnderlyingName(NVText::toModel(fileName));
         engine.getSelection().loopWasInserted(track, loop, wasSelected);
         engine.refreshTrackLoops(track);
         const int found = song->findLoop(track, cycle, start);
-        GetCompositionsMgr()->RenameTrackItem(track, cycle, 1, toModel(loopName));
+        GetCompositionsMgr()->RenameTrackItem(track, cycle, 1, NVText::toModel(loopName));
         song->setLoopName(track, found, loopName);
     }
     start = length = 0;
@@ -183,15 +172,16 @@ bool ReplaceUnderlyingAction::replace(const juce::String& from, const juce::Stri
     auto* item = itemOf(loop);
     if (item == nullptr)
         return false;
-    item->SetUnderlyingName(toModel(to));
+    item->SetUnderlyingName(NVText::toModel(to));
     if (updateAll)
     {
         auto* t = song->getTrack(track);
         for (int i = 0; i < t->getNumLoops(); ++i)
         {
             auto* other = t->getLoop(i)->sequence;
-            if (other != nullptr && other != item && toText(other->GetUnderlyingName()).equalsIgnoreCase(from))
-                other->SetUnderlyingName(toModel(to));
+            if (other != nullptr && other != item
+                && NVText::fromModel(other->GetUnderlyingName()).equalsIgnoreCase(from))
+                other->SetUnderlyingName(NVText::toModel(to));
         }
     }
     return true;
@@ -203,7 +193,7 @@ bool ReplaceUnderlyingAction::perform()
     auto* item = itemOf(loop);
     if (item == nullptr)
         return false;
-    oldName = toText(item->GetUnderlyingName());
+    oldName = NVText::fromModel(item->GetUnderlyingName());
     replace(oldName, newName);
     engine.setSongModified(true);
     return true;
@@ -214,7 +204,7 @@ bool ReplaceUnderlyingAction::undo()
     auto* item = itemOf(loop);
     if (item != nullptr)
     {
-        newName = toText(item->GetUnderlyingName());
+        newName = NVText::fromModel(item->GetUnderlyingName());
         replace(newName, oldName);
     }
     restoreModified();
@@ -229,7 +219,7 @@ bool RenameLoopAction::rename(const juce::String& name)
     auto* item = itemOf(loop);
     if (item == nullptr)
         return false;
-    GetCompositionsMgr()->RenameTrackItem(track, item, song->getLoopInstance(track, loop), toModel(name));
+    GetCompositionsMgr()->RenameTrackItem(track, item, song->getLoopInstance(track, loop), NVText::toModel(name));
     song->setLoopName(track, loop, name);
     return true;
 }

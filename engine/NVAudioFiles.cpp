@@ -2,6 +2,7 @@
 
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVManager.h"
+#include "engine/NVText.h"
 #include "model/TWLoopFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -49,7 +50,7 @@ juce::String NVAudioFiles::mergeAudioFile(const juce::String& basePath, const ju
 
     const auto folder = owner.getCurrentGroovesTempFolder(false);
     const auto name = TWLoopFiles::getNextAvailableBinaryName(folder.toStdString(), ".aif");
-    const auto file = juce::File(folder).getChildFile(juce::String::fromUTF8(name.c_str()));
+    const auto file = juce::File(folder).getChildFile(NVText::fromModel(name));
     const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : baseRate;
     juce::AiffAudioFormat aiff;
     if (!NVAudioFileIO::writeWhole(file, aiff, result, rate))

@@ -1,4 +1,5 @@
 #include "engine/NVAudioTrack.h"
+#include "engine/NVText.h"
 
 #include <limits>
 
@@ -81,7 +82,7 @@ void NVAudioTrack::addAudioFile(juce::uint64 start, juce::uint64 end, const juce
 
 bool NVAudioTrack::AddAudioLoop(std::uint64_t start, std::uint64_t end, const std::string& path)
 {
-    addAudioFile(start, end, juce::String::fromUTF8(path.c_str()));
+    addAudioFile(start, end, NVText::fromModel(path));
     return true;
 }
 

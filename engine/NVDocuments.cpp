@@ -1,6 +1,7 @@
 #include "engine/NVDocuments.h"
 
 #include "engine/NVManager.h"
+#include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
@@ -12,11 +13,6 @@ namespace
 {
     const char* const kCompositionFile = "Main.nvc";
     const char* const kInfoFile = "SongInfo.nvc";
-
-    juce::String toText(const RWCString& s)
-    {
-        return juce::String::fromUTF8(s.data(), (int) s.length());
-    }
 
     // A path as juce::File spells it, without doubled separators.
     juce::String normalisedPath(juce::String path)
@@ -95,10 +91,10 @@ juce::StringArray NVDocuments::referencedFiles() const
         const auto path = loop->GetUnderlyingPath();
         if (path.empty())
             return;
-        paths.addIfNotAlreadyThere(normalisedPath(juce::String::fromUTF8(path.c_str())), true);
+        paths.addIfNotAlreadyThere(normalisedPath(NVText::fromModel(path)), true);
         const auto twin = TWLoopFiles::getQuantizedFilePath(path);
         if (!twin.empty())
-            paths.addIfNotAlreadyThere(normalisedPath(juce::String::fromUTF8(twin.c_str())), true);
+            paths.addIfNotAlreadyThere(normalisedPath(NVText::fromModel(twin)), true);
     };
 
     // The loops of the song's tracks, and of the composition being saved with it.
@@ -266,7 +262,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     auto created =
         std::make_unique<NVSong>(composition->GetVolume(), name, composition->GetPitch(),
                                  (int) composition->GetTempo().toDouble(), (int) composition->GetBarSize().toDouble());
-    created->setStyle(toText(composition->GetStyle()));
+    created->setStyle(NVText::fromModel(composition->GetStyle()));
     auto* song = created.get();
     owner.setCurrentSong(std::move(created));
 
@@ -276,7 +272,8 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         dialogs.setProgress("Refreshing track #" + juce::String(k + 1), 0.2 + 0.8 * k / trackCount);
         dialogs.letInterfaceRun(100);
         auto* stored = composition->GetTrack(k);
-        owner.loadTrack(*song, stored != nullptr ? toText(stored->GetPatchName()) : juce::String(), stored, k);
+        owner.loadTrack(*song, stored != nullptr ? NVText::fromModel(stored->GetPatchName()) : juce::String(), stored,
+                        k);
         owner.refreshTrackLoops(k);
     }
 

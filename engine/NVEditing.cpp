@@ -4,6 +4,7 @@
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "engine/NVMidiFiles.h"
+#include "engine/NVText.h"
 #include "model/TWLoopFiles.h"
 
 namespace
@@ -95,11 +96,10 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
         return false;
     if (!track->isAudioTrack())
     {
-        const juce::File twin(juce::String::fromUTF8(TWLoopFiles::getQuantizedFilePath(path.toStdString()).c_str()));
+        const juce::File twin(NVText::fromModel(TWLoopFiles::getQuantizedFilePath(NVText::toPath(path))));
         if (twin.existsAsFile())
         {
-            const juce::File copyTwin(
-                juce::String::fromUTF8(TWLoopFiles::getQuantizedFilePath(folder + "/" + copy).c_str()));
+            const juce::File copyTwin(NVText::fromModel(TWLoopFiles::getQuantizedFilePath(folder + "/" + copy)));
             copyTwin.deleteFile();
             twin.copyFileTo(copyTwin);
         }
@@ -114,8 +114,7 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
             undo.perform(
                 new MoveLoopAction(owner, trackIndex, i, (int) ((track->getLoop(i)->start + shiftBy) * width)));
     }
-    const bool added =
-        undo.perform(new AddLoopAction(owner, trackIndex, start, length, juce::String::fromUTF8(copy.c_str()), name));
+    const bool added = undo.perform(new AddLoopAction(owner, trackIndex, start, length, NVText::fromModel(copy), name));
     if (refresh)
         owner.refreshMIDIEvents();
     return added;
@@ -151,7 +150,7 @@ void NVEditing::resizeLoop(int trackIndex, int loop, int width, bool keepContent
                                                           owner.getCurrentGroovesTempFolder(false).toStdString());
         if (!copy.empty())
         {
-            const auto copyName = juce::String::fromUTF8(copy.c_str());
+            const auto copyName = NVText::fromModel(copy);
             const int newLength = song->GetLoop(trackIndex, loop)->end - song->GetLoop(trackIndex, loop)->start;
             if (newLength != oldLength && oldLength > 0)
                 NVMidiFiles::expandMidiFile(juce::File(owner.getCurrentGroovesTempFolder(false)).getChildFile(copyName),

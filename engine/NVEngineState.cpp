@@ -1,9 +1,11 @@
 #include "engine/NVEngineState.h"
 
+#include "sound/NVBuiltinEngineFormat.h"
+
 bool NVEngineState::isInbuiltPlugin(const juce::PluginDescription& description)
 {
-    return description.manufacturerName.equalsIgnoreCase("Kelvora") && !description.name.equalsIgnoreCase("Mirelo")
-           && !description.name.equalsIgnoreCase("Tolvane");
+    return description.manufacturerName.equalsIgnoreCase(NVBuiltinEngineFormat::manufacturer)
+           && !description.name.equalsIgnoreCase("Mirelo") && !description.name.equalsIgnoreCase("Tolvane");
 }
 
 juce::String NVEngineState::describe(const juce::AudioPluginInstance& engine, const juce::String& base64State)

@@ -6,20 +6,9 @@
 #include "engine/NVLoopEditorHost.h"
 #include "engine/NVManager.h"
 #include "engine/NVMidiFiles.h"
+#include "engine/NVText.h"
 #include "model/TWLoopFiles.h"
 #include "model/TWRhythmicSequence.h"
-
-namespace
-{
-    std::string toPath(const juce::String& s)
-    {
-        return s.toStdString();
-    }
-    juce::String fromPath(const std::string& s)
-    {
-        return juce::String::fromUTF8(s.c_str());
-    }
-}
 
 std::unique_ptr<juce::AudioFormatReader> NVLoopContent::openAudioFile(const juce::File& file)
 {
@@ -59,13 +48,13 @@ juce::String NVLoopContent::getLoopFilePath(int track, int loop) const
     auto* l = song != nullptr ? song->GetLoop(track, loop) : nullptr;
     if (l == nullptr || l->sequence == nullptr)
         return {};
-    return fromPath(l->sequence->GetUnderlyingPath());
+    return NVText::fromModel(l->sequence->GetUnderlyingPath());
 }
 
 juce::String NVLoopContent::getLoopPlayingPath(int track, int loop) const
 {
     const auto own = getLoopFilePath(track, loop);
-    return own.isEmpty() ? own : fromPath(TWLoopFiles::getUnderlyingFilePath(toPath(own)));
+    return own.isEmpty() ? own : NVText::fromModel(TWLoopFiles::getUnderlyingFilePath(NVText::toPath(own)));
 }
 
 // Quantization ---------------------------------------------------------------------------------
@@ -83,7 +72,7 @@ bool NVLoopContent::quantizeLoop(int track, int loop)
     const auto quantized =
         NVMidiFiles::quantizeSequence(events, (juce::int64) l->start * 120, (juce::int64)(l->end - l->start) * 120,
                                       fileLength, owner.getQuantizeGrid());
-    const juce::File twin(fromPath(TWLoopFiles::getQuantizedFilePath(toPath(own))));
+    const juce::File twin(NVText::fromModel(TWLoopFiles::getQuantizedFilePath(NVText::toPath(own))));
     twin.deleteFile();
     if (!NVMidiFiles::writeSingleTrack(twin, quantized, NVMidiFiles::divisionOf(midi)))
         return false;
@@ -96,7 +85,7 @@ bool NVLoopContent::unquantizeLoop(int track, int loop)
     const auto own = getLoopFilePath(track, loop);
     if (own.isEmpty())
         return false;
-    const auto twin = fromPath(TWLoopFiles::getQuantizedFilePath(toPath(own)));
+    const auto twin = NVText::fromModel(TWLoopFiles::getQuantizedFilePath(NVText::toPath(own)));
     if (twin.isNotEmpty() && twin != own)
         juce::File(twin).deleteFile();
     owner.setSongModified(true);
@@ -108,7 +97,7 @@ bool NVLoopContent::applyQuantization(int track, int loop)
     const auto own = getLoopFilePath(track, loop);
     if (own.isEmpty())
         return false;
-    const juce::File twin(fromPath(TWLoopFiles::getQuantizedFilePath(toPath(own))));
+    const juce::File twin(NVText::fromModel(TWLoopFiles::getQuantizedFilePath(NVText::toPath(own))));
     bool done = true;
     if (twin.existsAsFile())
     {
@@ -122,7 +111,8 @@ bool NVLoopContent::applyQuantization(int track, int loop)
 bool NVLoopContent::isLoopQuantized(int track, int loop) const
 {
     const auto own = getLoopFilePath(track, loop);
-    return own.isNotEmpty() && juce::File(fromPath(TWLoopFiles::getQuantizedFilePath(toPath(own)))).existsAsFile();
+    return own.isNotEmpty()
+           && juce::File(NVText::fromModel(TWLoopFiles::getQuantizedFilePath(NVText::toPath(own)))).existsAsFile();
 }
 
 // Editing ----------------------------------------------------------------------------------------
@@ -195,8 +185,8 @@ int NVLoopContent::askUpdateAll(int trackIndex, int loop)
     auto* track = owner.getTrack(trackIndex);
     std::vector<std::string> paths;
     for (int i = 0; i < track->getNumLoops(); ++i)
-        paths.push_back(toPath(getLoopPlayingPath(trackIndex, i)));
-    if (TWLoopFiles::hasUniqueBinary(paths, loop, toPath(getLoopPlayingPath(trackIndex, loop))))
+        paths.push_back(NVText::toPath(getLoopPlayingPath(trackIndex, i)));
+    if (TWLoopFiles::hasUniqueBinary(paths, loop, NVText::toPath(getLoopPlayingPath(trackIndex, loop))))
         return 0;
     const int answer = owner.getDialogHost().showMessageBox(
         NVDialogHost::Icon::info, "Multiple instances",
@@ -223,7 +213,7 @@ bool NVLoopContent::setLoopEvents(int track, int loop, const juce::MidiMessageSe
     if (updateAll < 0)
         return false;
     const auto folder = owner.getCurrentGroovesTempFolder(false);
-    const auto name = fromPath(TWLoopFiles::getNextAvailableBinaryName(toPath(folder), ".mid"));
+    const auto name = NVText::fromModel(TWLoopFiles::getNextAvailableBinaryName(NVText::toPath(folder), ".mid"));
     if (!NVMidiFiles::writeSingleTrack(juce::File(folder).getChildFile(name), events, ticksPerQuarterNote))
         return false;
     return replaceLoopFile(track, loop, name, updateAll == 1);
@@ -238,7 +228,7 @@ bool NVLoopContent::setLoopBuffer(int track, int loop, const juce::AudioBuffer<f
     if (updateAll < 0)
         return false;
     const auto folder = owner.getCurrentGroovesTempFolder(false);
-    const auto name = fromPath(TWLoopFiles::getNextAvailableBinaryName(toPath(folder), ".aif"));
+    const auto name = NVText::fromModel(TWLoopFiles::getNextAvailableBinaryName(NVText::toPath(folder), ".aif"));
     const auto file = juce::File(folder).getChildFile(name);
 
     double rate = owner.getSampleRate();

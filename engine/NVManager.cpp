@@ -11,6 +11,7 @@
 #include "engine/NVMidiTrack.h"
 #include "engine/NVRecording.h"
 #include "engine/NVScriptedDialogs.h"
+#include "engine/NVText.h"
 #include "engine/NVTimeUnits.h"
 #include "engine/NVTracks.h"
 #include "model/TWComponentsMgr.h"
@@ -98,8 +99,7 @@ void NVManager::initialize()
     midiLoopReader = std::make_unique<NVMidiLoopReader>();
     TWSetMIDIFileReader(midiLoopReader.get());
     TWLoopFiles::SetMIDIType0Converter(
-        [](const std::string& path)
-        { return NVMidiFiles::convertToMIDIType0(juce::File(juce::String::fromUTF8(path.c_str()))); });
+        [](const std::string& path) { return NVMidiFiles::convertToMIDIType0(juce::File(NVText::fromModel(path))); });
 
     if (mAudioManager == nullptr)
     {
@@ -123,14 +123,6 @@ void NVManager::loadTypefaces()
     typefaces[4] = juce::Typeface::createSystemTypefaceFor(liquid_crystal_ttf, (size_t) liquid_crystal_ttfSize);
 }
 
-namespace
-{
-    juce::String toText(const RWCString& s)
-    {
-        return juce::String::fromUTF8(s.data(), (int) s.length());
-    }
-}
-
 void NVManager::buildInstrumentList()
 {
     instruments.clear();
@@ -141,11 +133,11 @@ void NVManager::buildInstrumentList()
         if (patch == nullptr)
             continue;
         auto* instrument = instruments.add(new NVInstrument());
-        instrument->name = toText(patch->mName);
-        instrument->engineName = toText(patch->mEngineName);
-        instrument->pluginFolder = toText(patch->mPluginFolder);
-        instrument->pluginExtension = toText(patch->mPluginExtension);
-        instrument->photo = toText(patch->mPhoto);
+        instrument->name = NVText::fromModel(patch->mName);
+        instrument->engineName = NVText::fromModel(patch->mEngineName);
+        instrument->pluginFolder = NVText::fromModel(patch->mPluginFolder);
+        instrument->pluginExtension = NVText::fromModel(patch->mPluginExtension);
+        instrument->photo = NVText::fromModel(patch->mPhoto);
         instrument->drumKit = patch->mDrumKit;
         instrument->bank = patch->mBank;
         instrument->subBank = patch->mSubBank;
@@ -246,12 +238,12 @@ NVDialogHost& NVManager::getDialogHost()
 
 juce::String NVManager::getUserPath() const
 {
-    return juce::String::fromUTF8(GetSettings()->GetApplicationFolder().c_str());
+    return NVText::fromModel(GetSettings()->GetApplicationFolder());
 }
 
 juce::String NVManager::getLibraryPath() const
 {
-    return juce::String::fromUTF8(GetSettings()->GetDefaultBinariesPath().c_str());
+    return NVText::fromModel(GetSettings()->GetDefaultBinariesPath());
 }
 
 juce::String NVManager::getSoundEnginesPath() const
@@ -265,7 +257,7 @@ juce::String NVManager::getSoundEnginesPath() const
 
 juce::String NVManager::getCurrentGroovesFolder() const
 {
-    return juce::String::fromUTF8(GetSettings()->GetSongsFolder().c_str());
+    return NVText::fromModel(GetSettings()->GetSongsFolder());
 }
 
 juce::String NVManager::getCurrentGroovesTempFolder(bool recreate)

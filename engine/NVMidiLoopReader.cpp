@@ -1,11 +1,12 @@
 #include "engine/NVMidiLoopReader.h"
+#include "engine/NVText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 bool NVMidiLoopReader::ReadFirstTrack(const std::string& path, std::vector<TWMIDIFileEvent>& events)
 {
     events.clear();
-    juce::FileInputStream in(juce::File(juce::String::fromUTF8(path.c_str())));
+    juce::FileInputStream in(juce::File(NVText::fromModel(path)));
     if (!in.openedOk())
         return false;
     juce::MidiFile file;

@@ -5,6 +5,7 @@
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
+#include "engine/NVText.h"
 #include "engine/NVTimeUnits.h"
 #include "model/TWLoopFiles.h"
 
@@ -210,10 +211,8 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
 
     juce::String fileName;
     if (result == take.getFullPathName())
-        fileName = juce::String::fromUTF8(
-            TWLoopFiles::dragBinaryFileCopy(take.getFullPathName().toStdString(),
-                                            owner.getCurrentGroovesTempFolder(false).toStdString())
-                .c_str());
+        fileName = NVText::fromModel(TWLoopFiles::dragBinaryFileCopy(
+            NVText::toPath(take.getFullPathName()), NVText::toPath(owner.getCurrentGroovesTempFolder(false))));
     else
         fileName = juce::File(result).getFileName();
     if (fileName.isEmpty())

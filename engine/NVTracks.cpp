@@ -4,10 +4,12 @@
 #include "engine/NVEngineState.h"
 #include "engine/NVManager.h"
 #include "engine/NVMidiTrack.h"
+#include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
 #include "model/TWRhythmicSequence.h"
+#include "sound/NVBuiltinEngineFormat.h"
 #include "sound/NVSoundEngineFactory.h"
 
 namespace
@@ -18,10 +20,6 @@ namespace
         return composition != nullptr ? composition->GetTrack(index) : nullptr;
     }
 
-    juce::String toText(const RWCString& s)
-    {
-        return juce::String::fromUTF8(s.data(), (int) s.length());
-    }
 }
 
 NVTracks::NVTracks(NVManager& engine)
@@ -30,8 +28,8 @@ NVTracks::NVTracks(NVManager& engine)
     // The description every sound engine is loaded from; name and file are set per instrument.
     engineDescription.pluginFormatName = "VST";
     engineDescription.category = "Synth";
-    engineDescription.manufacturerName = "Kelvora";
-    engineDescription.version = "V2.1.1";
+    engineDescription.manufacturerName = NVBuiltinEngineFormat::manufacturer;
+    engineDescription.version = NVBuiltinEngineFormat::engineVersion;
     engineDescription.isInstrument = true;
     engineDescription.numInputChannels = 1;
     engineDescription.numOutputChannels = 2;
@@ -45,8 +43,7 @@ int NVTracks::appendTrack(const juce::String& instrumentName)
         return -1;
     owner.setPlaybackMode(kStopped);
     const bool audio = instrumentName.equalsIgnoreCase("Audio");
-    if (composition->AddInstrumentTrack(audio ? "Audio" : "GM", 0, RWCString(instrumentName.toRawUTF8()), 0, 4, 100, 0)
-        < 0)
+    if (composition->AddInstrumentTrack(audio ? "Audio" : "GM", 0, NVText::toModel(instrumentName), 0, 4, 100, 0) < 0)
         return -1;
     const int index = (int) composition->GetTrackCount() - 1;
     loadTrack(*song, instrumentName, composition->GetTrack(index), index);
@@ -71,7 +68,7 @@ bool NVTracks::removeTrack(int index)
 void NVTracks::setTrackCaption(int track, const juce::String& caption)
 {
     if (auto* stored = compositionTrack(track))
-        stored->SetName(RWCString(caption.toRawUTF8()));
+        stored->SetName(NVText::toModel(caption));
     if (auto* t = owner.getTrack(track))
         t->setCaption(caption);
 }
@@ -143,7 +140,7 @@ bool NVTracks::saveEffectsState()
         if (midi == nullptr || stored == nullptr || midi->getPlugin() == nullptr)
             continue;
         const auto text = NVEngineState::describe(*midi->getPlugin(), midi->getPluginState());
-        stored->SetSavedEngineState(RWCString(text.toRawUTF8()));
+        stored->SetSavedEngineState(NVText::toModel(text));
     }
     return true;
 }
@@ -155,7 +152,7 @@ bool NVTracks::setTrackInstrument(int trackIndex, NVInstrument* instrument, bool
         return false;
     auto* stored = compositionTrack(trackIndex);
     if (stored != nullptr && !track->isAudioTrack())
-        stored->SetMIDIPatch(RWCString(instrument->name.toRawUTF8()));
+        stored->SetMIDIPatch(NVText::toModel(instrument->name));
     track->setInstrument(instrument);
     if (track->isAudioTrack())
         return true;
@@ -174,7 +171,7 @@ bool NVTracks::setTrackInstrument(int trackIndex, NVInstrument* instrument, bool
     {
         const auto& saved = stored->GetSavedEngineState();
         if (saved.length() > 0)
-            NVEngineState::restore(*engine, toText(saved));
+            NVEngineState::restore(*engine, NVText::fromModel(saved));
     }
     track->setPlugin(engine.release(), owner.getSampleRate(), owner.getBlockSize());
     if (owner.getSampleRate() > 0.0)
@@ -202,10 +199,10 @@ NVTrack* NVTracks::loadTrack(NVSong& song, const juce::String& instrumentName, T
     if (stored != nullptr)
     {
         const auto& name = stored->GetName();
-        if (toText(name).trim() == "GM" && instrument != nullptr)
-            stored->SetName(RWCString(instrument->name.toRawUTF8()));
+        if (NVText::fromModel(name).trim() == "GM" && instrument != nullptr)
+            stored->SetName(NVText::toModel(instrument->name));
         const auto& caption = stored->GetName();
-        track->setCaption(toText(caption));
+        track->setCaption(NVText::fromModel(caption));
         track->setMute(stored->GetMute());
         track->setPan(stored->GetFloat(TWInstrumentTrack::Pan));
         track->setVolume(stored->GetFloat(TWInstrumentTrack::Volume));
@@ -231,7 +228,7 @@ int NVTracks::refreshTrackLoops(int trackIndex)
         juce::String name;
         if (item.item != nullptr)
         {
-            name = toText(item.item->GetName());
+            name = NVText::fromModel(item.item->GetName());
         }
         track->addLoop(item.item, name, item.start, item.end);
     }

@@ -1,5 +1,6 @@
 #include "engine/NVUserSettings.h"
 
+#include "engine/NVText.h"
 #include "model/LUAppFolders.h"
 
 namespace
@@ -18,8 +19,7 @@ NVUserSettings::~NVUserSettings() = default;
 
 juce::File NVUserSettings::getSettingsFile()
 {
-    return juce::File(juce::String::fromUTF8(LUAppFolders::GetConfigFolder().c_str()))
-        .getChildFile("Nadavo Recorder.settings");
+    return juce::File(NVText::fromModel(LUAppFolders::GetConfigFolder())).getChildFile("Nadavo Recorder.settings");
 }
 
 juce::String NVUserSettings::normaliseLAMEPath(const juce::String& path)

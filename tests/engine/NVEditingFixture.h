@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/NVManager.h"
 #include "engine/NVScriptedDialogs.h"
+#include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicSequence.h"
@@ -115,7 +116,7 @@ struct NVEditingFixture : ::testing::Test
         return out << (s.modified ? " modified" : " unmodified") << "\n";
     }
 
-    static juce::String text(const RWCString& s) { return juce::String::fromUTF8(s.data(), (int) s.length()); }
+    static juce::String text(const RWCString& s) { return NVText::fromModel(s); }
 
     State state() const
     {
