@@ -137,9 +137,10 @@ G_OPEN = (fill("M3.5 6 H9 L11 8 H18 V10 H7 L3.5 18.5 Z")
           + fill("M7.5 11 H21.5 L18 19 H4 Z"))
 G_SAVE = (fill("M5 4.5 H16.5 L19.5 7.5 V19.5 H5 Z M8 5.5 V9.5 H15 V5.5 Z M7.5 12.5 V18.5 H17 V12.5 Z",
                'fill-rule="evenodd"') + fill("M12.5 6 H14 V9 H12.5 Z"))
-G_SAVEAS = (fill("M3.5 6.5 H12.5 L15 9 V18.5 H3.5 Z M6 7.3 V10.3 H11.5 V7.3 Z M5.8 12.8 V17.5 H13 V12.8 Z",
+G_SAVEAS = (fill("M3 3.5 H13 L16 6.5 V16.5 H3 Z M5.6 4.4 V7.8 H12 V4.4 Z M5.4 10.6 V15.6 H13.6 V10.6 Z",
                  'fill-rule="evenodd"')
-            + stroke("M13.5 17 L20 10.5", 2.4) + fill("M12.2 19.3 L12.8 16.4 L14.9 18.5 Z"))
+            + '<path d="M12 20 L20.5 11.5" stroke="#000" stroke-opacity="0.8" stroke-width="4.6" stroke-linecap="round"/>'
+            + stroke("M12.6 19.4 L20.5 11.5", 2.6) + fill("M10.4 21.6 L11.2 17.9 L14.1 20.8 Z"))
 G_UNDO = stroke("M9 9.5 H14.5 A4.5 4.5 0 0 1 14.5 18.5 H9", 2.2) + fill("M4 9.5 L9.5 5 V14 Z")
 G_REDO = f'<g transform="translate(24,0) scale(-1,1)">{G_UNDO}</g>'
 G_START = fill("M6 7 H8.5 V17 H6 Z") + fill("M18.5 7 V17 L9.5 12 Z")
@@ -171,11 +172,15 @@ def wave(keep=lambda x: True, dim_opacity=0.3):
 
 
 BRACKETS = stroke("M8.5 4.5 H7 V19.5 H8.5", 1.3) + stroke("M15.5 4.5 H17 V19.5 H15.5", 1.3)
-G_TRIM = wave(lambda x: 9 <= x <= 15, 0.0) + BRACKETS
+TRIM_BARS = [(8.5, 7), (10.5, 12), (12.5, 9), (14.5, 13), (16.5, 6)]
+G_TRIM = (stroke("M6 4 H5 V20 H6", 1.4) + stroke("M19 4 H20 V20 H19", 1.4)
+          + "".join(f'<rect x="{x - 0.8}" y="{12 - h / 2}" width="1.6" height="{h}" fill="currentColor"/>'
+                    for x, h in TRIM_BARS)
+          + stroke("M1.5 12 H3 M21 12 H22.5", 1.2, 'stroke-opacity="0.5"'))
 G_DELETE = (wave(lambda x: x < 7 or x > 17, 0.0) + BRACKETS
             + stroke("M10 9.5 L14 14.5 M14 9.5 L10 14.5", 1.7))
-G_VOLUME = (fill("M4 9.5 H7.5 L12 5.5 V18.5 L7.5 14.5 H4 Z") + stroke("M15 9 V15 M12 12 H18", 1.6)
-            + stroke("M20 7.5 L20 16.5", 1.2, 'stroke-opacity="0.7"'))
+G_VOLUME = (fill("M3 9.5 H6.5 L11 5.5 V18.5 L6.5 14.5 H3 Z") + stroke("M17.5 4.5 V10.5 M14.5 7.5 H20.5", 1.8)
+            + stroke("M14.5 16.5 H20.5", 1.8))
 G_FADE_IN = fill("M4 19 L20 5 V19 Z", 'fill-opacity="0.9"') + stroke("M4 19 L20 5", 1.2)
 G_FADE_OUT = f'<g transform="translate(24,0) scale(-1,1)">{G_FADE_IN}</g>'
 G_ZOOM_SEL = (stroke("M10 4.5 A5.5 5.5 0 1 1 9.99 4.5 Z", 1.8) + stroke("M14 14 L19.5 19.5", 2.6)
