@@ -155,7 +155,13 @@ G_REPEAT = (stroke("M6 13 V11 A3 3 0 0 1 9 8 H16", 2.0) + fill("M15.5 5 L19.5 8 
 
 def g_rec(lit):
     colour = "#ff4a5e" if lit else REC_RED
-    return (f'<circle cx="12" cy="12" r="5" fill="{colour}" stroke="#000" stroke-opacity="0.35" stroke-width="0.6"/>'
+    halo = ""
+    if lit:
+        halo = ('<radialGradient id="recHalo" cx="0.5" cy="0.5" r="0.5">'
+                '<stop offset="0.45" stop-color="#ff2a40" stop-opacity="0.8"/>'
+                '<stop offset="1" stop-color="#ff2a40" stop-opacity="0"/></radialGradient>'
+                '<circle cx="12" cy="12" r="10" fill="url(#recHalo)"/>')
+    return halo + (f'<circle cx="12" cy="12" r="5" fill="{colour}" stroke="#000" stroke-opacity="0.35" stroke-width="0.6"/>'
             f'<circle cx="10.6" cy="10.4" r="1.6" fill="#fff" fill-opacity="0.45"/>')
 
 
