@@ -451,8 +451,9 @@ add("recorder", 111, 24, svg(111, 24, f"""
 """))
 
 
-def microphone(defs_only=False):
-    defs = f"""
+def microphone():
+    """Gradients, the grille pattern and the head's clip shared by the microphone pictures."""
+    return f"""
 <linearGradient id="head" x1="0" y1="0" x2="1" y2="0">
   <stop offset="0" stop-color="#0c0c0c"/><stop offset="0.35" stop-color="#5a5a5a"/>
   <stop offset="0.55" stop-color="#2a2a2a"/><stop offset="1" stop-color="#050505"/></linearGradient>
@@ -466,10 +467,9 @@ def microphone(defs_only=False):
   <rect width="4" height="4" fill="none"/><rect width="1" height="4" fill="#000" fill-opacity="0.55"/>
   <rect width="4" height="1" fill="#000" fill-opacity="0.55"/></pattern>
 <clipPath id="headclip"><rect x="31" y="6" width="52" height="84" rx="26"/></clipPath>"""
-    return defs
 
 
-add("mike", 114, 160, svg(114, 160, microphone() + f"""
+add("mike", 114, 160, svg(114, 160, microphone() + """
 <path d="M22 52 V70 A35 35 0 0 0 92 70 V52" fill="none" stroke="#000" stroke-width="6" stroke-opacity="0.6"/>
 <path d="M22 52 V70 A35 35 0 0 0 92 70 V52" fill="none" stroke="url(#ring)" stroke-width="3.5"/>
 <rect x="31" y="6" width="52" height="84" rx="26" fill="url(#head)"/>
