@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -145,6 +146,7 @@ TEST_F(Resampling, ToneKeepsItsPitchAndDurationWhereverItEntersTheSong)
         }
 
     const char* const ways[] = { "soundtrack", "drop", "opened song", "opened compressed song" };
+    double worstFrequency = 0.0, worstDuration = 0.0;
     for (const auto& c : cases)
     {
         const auto what = juce::String(ways[(int) c.way]) + " " + c.extension + " at " + juce::String(c.fileRate)
@@ -195,8 +197,11 @@ TEST_F(Resampling, ToneKeepsItsPitchAndDurationWhereverItEntersTheSong)
         const auto sound = NVTest::readAudioFile(kept);
         ASSERT_GT(sound.channels, 0) << kept.getFullPathName();
         EXPECT_EQ(sound.rate, (double) c.deviceRate);
-        EXPECT_NEAR(frequency(sound), 440.0, 0.5);
-        EXPECT_NEAR(sound.samples.getNumSamples() / sound.rate, 2.0, 0.001);
+        const double f = frequency(sound), seconds = sound.samples.getNumSamples() / sound.rate;
+        EXPECT_NEAR(f, 440.0, 0.5);
+        EXPECT_NEAR(seconds, 2.0, 0.001);
+        worstFrequency = juce::jmax(worstFrequency, std::abs(f - 440.0));
+        worstDuration = juce::jmax(worstDuration, std::abs(seconds - 2.0));
         // Converted files carry 24 bits; others keep what they had.
         if (c.fileRate != c.deviceRate || mp3)
         {
@@ -206,8 +211,9 @@ TEST_F(Resampling, ToneKeepsItsPitchAndDurationWhereverItEntersTheSong)
         engine = NVManager::getInstance();
         engine->setDialogHost(&dialogs);
         NVTest::freshHome();
-        inbox.createDirectory();
     }
+    std::printf("%d cases: largest frequency error %.4f Hz, largest duration error %.4f ms\n", (int) cases.size(),
+                worstFrequency, worstDuration * 1000.0);
 }
 
 TEST_F(Resampling, ClicksOfAnMP3SoundtrackLieWhereTheyAreInItsWav)
@@ -259,8 +265,14 @@ TEST_F(Resampling, ClicksOfAnMP3SoundtrackLieWhereTheyAreInItsWav)
         EXPECT_NEAR(sound.samples.getNumSamples() / sound.rate, 4.0, 0.001);
         const auto original = peaks(NVTest::readAudioFile(wav), clicks);
         const auto found = peaks(sound, clicks);
+        double worst = 0.0;
         for (size_t i = 0; i < clicks.size(); ++i)
+        {
             EXPECT_NEAR(found[i], original[i], 0.001) << "click " << i;
+            worst = juce::jmax(worst, std::abs(found[i] - original[i]));
+        }
+        std::printf("%s at %d Hz, device at %d Hz: clicks within %.3f ms of the WAV's\n", c.mp3 ? "MP3" : "WAV",
+                    c.fileRate, c.deviceRate, worst * 1000.0);
         NVManager::kill();
         engine = NVManager::getInstance();
         engine->setDialogHost(&dialogs);
