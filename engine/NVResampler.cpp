@@ -85,7 +85,8 @@ bool NVResampler::write(const float* const* input, int frames)
         for (int c = 0; c < numChannels; ++c)
             inputPointers[c] = input[c] + done;
         size_t used = 0;
-        if (!convert(inputPointers.get(), juce::jmin(blockFrames, frames - done), used))
+        // A converter that takes nothing would never get through the input.
+        if (!convert(inputPointers.get(), juce::jmin(blockFrames, frames - done), used) || used == 0)
             return false;
         done += (int) used;
         framesIn += (juce::int64) used;
