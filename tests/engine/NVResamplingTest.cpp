@@ -202,10 +202,14 @@ TEST_F(Resampling, ToneKeepsItsPitchAndDurationWhereverItEntersTheSong)
         EXPECT_NEAR(seconds, 2.0, 0.001);
         worstFrequency = juce::jmax(worstFrequency, std::abs(f - 440.0));
         worstDuration = juce::jmax(worstDuration, std::abs(seconds - 2.0));
-        // Converted files carry 24 bits; others keep what they had.
+        // Converted files carry 24 bits; a file at the device's rate is kept byte for byte.
         if (c.fileRate != c.deviceRate || mp3)
         {
             EXPECT_EQ(sound.bits, NVResampler::fileBitDepth);
+        }
+        else if (c.way != Way::openedCompressed)
+        {
+            EXPECT_TRUE(kept.hasIdenticalContentTo(source));
         }
         NVManager::kill();
         engine = NVManager::getInstance();
