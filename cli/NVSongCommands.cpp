@@ -40,16 +40,17 @@ namespace
                                     "file when OUT ends in .aif or .aiff, an MP3 file when it ends in .mp3 (through\n"
                                     "the LAME encoder named in the settings, waiting for it and reporting its\n"
                                     "failure). R is the sample rate (default: the rate of the song's first audio\n"
-                                    "loop file, else 44100) and N the block size (default 512). OUT is replaced\n"
-                                    "only once it is complete. Progress goes to standard error.\n\n"
+                                    "loop file, else 44100); audio loops at other rates are resampled to it. N is\n"
+                                    "the block size (default 512). OUT is replaced only once it is complete.\n"
+                                    "Progress goes to standard error.\n\n"
                                     "Exit codes: 0 written, 1 the song can't be read or rendered, 2 usage error.\n";
 
     const char* const kNewHelp = "usage: nadavo new SOUNDTRACK -o SONG.nvz [--rate R]\n\n"
                                  "Makes a song as the New command does: two audio tracks, SOUNDTRACK and\n"
                                  "YOUR VOICE, with the soundtrack (WAV, AIFF or MP3, which is decoded first)\n"
                                  "on the first, and saves it as SONG.nvz (.nvz is added when missing). R is\n"
-                                 "the song's sample rate (default: the soundtrack's own); a WAV or AIFF\n"
-                                 "soundtrack must have that rate. Prints the archive's path.\n\n"
+                                 "the song's sample rate (default: the soundtrack's own); a soundtrack at\n"
+                                 "another rate is resampled to R. Prints the archive's path.\n\n"
                                  "Exit codes: 0 saved, 1 the soundtrack can't be used or the song can't be\n"
                                  "saved, 2 usage error.\n";
 
@@ -302,22 +303,22 @@ int NVSongCommands::render(const juce::StringArray& args)
 
     Session session(err);
     auto& engine = session.engine();
-    // Audio loops are placed in samples at the song's rate when it is opened:
-    // with no rate given, at 44100 Hz until the first audio loop says otherwise.
-    double sampleRate = rate > 0 ? rate : 44100.0;
-    engine.prepareToPlay(block, sampleRate);
+    // Audio loops are resampled to the rate given when the song is opened. With
+    // no rate given the song opens without one: its audio loops are brought to
+    // the rate of its first audio loop file, which is then the render rate
+    // (44100 Hz when it has no audio), and the loops are placed in samples again.
+    double sampleRate = rate;
+    if (rate > 0)
+        engine.prepareToPlay(block, sampleRate);
     if (!session.open(songFile))
         return 1;
     if (rate <= 0)
     {
         const double ownRate = firstAudioLoopRate(engine);
-        if (ownRate > 0.0 && ownRate != sampleRate)
-        {
-            sampleRate = ownRate;
-            engine.prepareToPlay(block, sampleRate);
-            engine.refreshTrackEvents(0);
-            engine.refreshMIDIEvents();
-        }
+        sampleRate = ownRate > 0.0 ? ownRate : 44100.0;
+        engine.prepareToPlay(block, sampleRate);
+        engine.refreshTrackEvents(0);
+        engine.refreshMIDIEvents();
     }
 
     auto& exporter = engine.getExport();
@@ -415,8 +416,7 @@ int NVSongCommands::makeSong(const juce::StringArray& args)
     if (!engine.newSoundtrackSong(soundtrack.getFullPathName()))
     {
         if (!session.dialogs.getTitlesShown().contains("Conversion error"))
-            err << "nadavo: the soundtrack doesn't suit an audio track: it needs 1 or 2 channels at "
-                << juce::String(sampleRate, 0) << " Hz\n";
+            err << "nadavo: the soundtrack doesn't suit an audio track: it needs 1 or 2 channels\n";
         return 1;
     }
     session.dialogs.chooseNext(target);

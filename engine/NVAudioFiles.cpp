@@ -1,11 +1,17 @@
 #include "engine/NVAudioFiles.h"
 
 #include "engine/NVAudioFileIO.h"
+#include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
+#include "engine/NVResampler.h"
 #include "engine/NVText.h"
 #include "model/TWLoopFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <mpg123.h>
+
+#include <vector>
 
 namespace
 {
@@ -58,6 +64,87 @@ juce::String NVAudioFiles::mergeAudioFile(const juce::String& basePath, const ju
     return file.getFullPathName();
 }
 
+namespace
+{
+    // An open libmpg123 decoder giving planar-ready float samples, with the
+    // encoder's delay and padding (LAME/Xing header) trimmed.
+    struct MP3Decoder
+    {
+        explicit MP3Decoder(const juce::File& file)
+        {
+            static const bool initialised = mpg123_init() == MPG123_OK;
+            if (!initialised || !file.existsAsFile())
+                return;
+            handle = mpg123_new(nullptr, nullptr);
+            if (handle == nullptr)
+                return;
+            mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
+            // Float output at every rate the decoder knows, in the file's own channel count.
+            mpg123_format_none(handle);
+            const long* rates = nullptr;
+            size_t count = 0;
+            mpg123_rates(&rates, &count);
+            for (size_t i = 0; i < count; ++i)
+                mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+            long fileRate = 0;
+            int encoding = 0;
+            if (mpg123_open(handle, file.getFullPathName().toRawUTF8()) != MPG123_OK
+                || mpg123_getformat(handle, &fileRate, &channels, &encoding) != MPG123_OK
+                || encoding != MPG123_ENC_FLOAT_32 || channels < 1 || fileRate <= 0)
+                channels = 0;
+            rate = (double) fileRate;
+        }
+        ~MP3Decoder()
+        {
+            if (handle != nullptr)
+            {
+                mpg123_close(handle);
+                mpg123_delete(handle);
+            }
+        }
+        bool isOpen() const { return handle != nullptr && channels > 0; }
+
+        // The next frames into `block` (resized to hold them); 0 at the end, -1 on an error.
+        int read(juce::AudioBuffer<float>& block)
+        {
+            for (;;)
+            {
+                size_t bytes = 0;
+                const int result = mpg123_read(handle, reinterpret_cast<unsigned char*>(interleaved.data()),
+                                               interleaved.size() * sizeof(float), &bytes);
+                const int frames = (int) (bytes / (sizeof(float) * (size_t) channels));
+                if (result == MPG123_NEW_FORMAT)
+                {
+                    long newRate = 0;
+                    int newChannels = 0, encoding = 0;
+                    mpg123_getformat(handle, &newRate, &newChannels, &encoding);
+                    if ((double) newRate != rate || newChannels != channels)
+                        return -1; // a stream that changes format midway is not one soundtrack
+                }
+                else if (result != MPG123_OK && result != MPG123_DONE)
+                {
+                    return -1;
+                }
+                if (frames > 0)
+                {
+                    block.setSize(channels, frames, false, false, true);
+                    for (int c = 0; c < channels; ++c)
+                        for (int i = 0; i < frames; ++i)
+                            block.setSample(c, i, interleaved[(size_t) (i * channels + c)]);
+                    return frames;
+                }
+                if (result == MPG123_DONE)
+                    return 0;
+            }
+        }
+
+        mpg123_handle* handle = nullptr;
+        int channels = 0;
+        double rate = 0.0;
+        std::vector<float> interleaved = std::vector<float>(16384);
+    };
+}
+
 juce::String NVAudioFiles::uncompressMP3(const juce::String& path)
 {
     auto& dialogs = owner.getDialogHost();
@@ -66,26 +153,91 @@ juce::String NVAudioFiles::uncompressMP3(const juce::String& path)
     dialogs.letInterfaceRun(100);
 
     juce::String result;
-    juce::MP3AudioFormat format;
-    auto stream = mp3.createInputStream();
-    std::unique_ptr<juce::AudioFormatReader> reader(stream != nullptr ? format.createReaderFor(stream.get(), false)
-                                                                      : nullptr);
-    if (reader != nullptr)
-        stream.release(); // the reader owns it now
-    if (reader != nullptr && reader->numChannels > 0 && reader->lengthInSamples > 0
-        && reader->lengthInSamples <= std::numeric_limits<int>::max())
+    MP3Decoder decoder(mp3);
+    if (decoder.isOpen())
     {
-        const auto length = (int) reader->lengthInSamples;
-        juce::AudioBuffer<float> samples((int) reader->numChannels, length);
-        samples.clear();
-        const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : reader->sampleRate;
+        // Written at the device rate, converted when the MP3 has another one.
+        const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : decoder.rate;
         const auto wav = juce::File::createTempFile(".wav");
-        juce::WavAudioFormat wavFormat;
-        if (reader->read(&samples, 0, length, 0, true, true)
-            && NVAudioFileIO::writeWhole(wav, wavFormat, samples, rate))
+        bool done = false;
+        juce::int64 decoded = 0;
+        if (auto writer = NVResampler::createLoopFileWriter(wav, rate, decoder.channels))
+        {
+            NVResampler resampler(*writer, decoder.channels, decoder.rate);
+            juce::AudioBuffer<float> block;
+            done = resampler.isValid();
+            for (int frames; done && (frames = decoder.read(block)) != 0;)
+            {
+                done = frames > 0 && resampler.write(block.getArrayOfReadPointers(), frames);
+                decoded += juce::jmax(0, frames);
+            }
+            done = done && decoded > 0 && resampler.finish();
+        }
+        if (done)
             result = wav.getFullPathName();
+        else
+            wav.deleteFile();
     }
 
     dialogs.hideProgress();
     return result;
+}
+
+double NVAudioFiles::getSongRate() const
+{
+    if (owner.getSampleRate() > 0.0)
+        return owner.getSampleRate();
+    auto* song = owner.getCurrentSong();
+    for (int t = 0; song != nullptr && t < song->getNumTracks(); ++t)
+    {
+        if (!song->getTrack(t)->isAudioTrack())
+            continue;
+        for (int i = 0; i < song->getTrack(t)->getNumLoops(); ++i)
+            if (auto reader = NVAudioFileIO::openLoopFile(juce::File(owner.getLoopContent().getLoopFilePath(t, i))))
+                if (reader->sampleRate > 0.0)
+                    return reader->sampleRate;
+    }
+    return 0.0;
+}
+
+juce::String NVAudioFiles::importAudioFile(const juce::String& path)
+{
+    const auto folder = owner.getCurrentGroovesTempFolder(false);
+    const juce::File source(path);
+    auto reader = NVAudioFileIO::openLoopFile(source);
+    if (reader == nullptr)
+        return {};
+    const double rate = owner.getSampleRate();
+    if (rate <= 0.0 || reader->sampleRate == rate)
+        return NVText::fromModel(TWLoopFiles::dragBinaryFileCopy(path.toStdString(), folder.toStdString()));
+    reader.reset();
+    const auto name = NVText::fromModel(
+        TWLoopFiles::getNextAvailableBinaryName(folder.toStdString(), source.getFileExtension().toStdString()));
+    return NVResampler::convertFile(source, juce::File(folder).getChildFile(name), rate) ? name : juce::String();
+}
+
+int NVAudioFiles::conformLoopFiles(double rate)
+{
+    if (rate <= 0.0)
+        return 0;
+    int failed = 0;
+    const juce::File folder(owner.getCurrentGroovesTempFolder(false));
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
+    {
+        const auto name = file.getFileName();
+        if (!name.endsWithIgnoreCase(".wav") && !name.endsWithIgnoreCase(".aif") && !name.endsWithIgnoreCase(".aiff"))
+            continue;
+        auto reader = NVAudioFileIO::openLoopFile(file);
+        if (reader == nullptr || reader->sampleRate <= 0.0 || reader->sampleRate == rate)
+            continue;
+        reader.reset();
+        // Converted beside it (under a name that keeps the format), then moved over it.
+        const auto converted = file.getSiblingFile(".resampling-" + name);
+        if (!NVResampler::convertFile(file, converted, rate) || !converted.moveFileTo(file))
+        {
+            converted.deleteFile();
+            ++failed;
+        }
+    }
+    return failed;
 }

@@ -1,5 +1,6 @@
 #include "engine/NVDocuments.h"
 
+#include "engine/NVAudioFiles.h"
 #include "engine/NVManager.h"
 #include "engine/NVText.h"
 #include "model/TWComposition.h"
@@ -154,7 +155,7 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
     auto files = temp.findChildFiles(juce::File::findFiles, false);
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-    const double rate = getFileSampleRate();
+    const double rate = 0.0; // every file keeps its own rate: audio is never relabelled
     juce::Array<NVSongArchive::Entry> entries;
     for (int number = 0; number < files.size(); ++number)
     {
@@ -225,7 +226,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     const auto unpacked = NVSongArchive::unpack(file, temp);
     for (const auto& ogg : temp.findChildFiles(juce::File::findFiles, false, "*"))
         if (ogg.getFileName().endsWithIgnoreCase(".ogg"))
-            NVSongArchive::decodeOgg(ogg, getFileSampleRate()); // one that can't be decoded stays as it is
+            NVSongArchive::decodeOgg(ogg, 0.0); // at its own rate; one that can't be decoded stays as it is
     owner.getUndoManager().clearUndoHistory();
 
     // An archive that could not be unpacked in full, or holds no readable
@@ -279,6 +280,8 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
 
     dialogs.setProgress("Finalizing...", -1.0);
     dialogs.letInterfaceRun(100);
+    // Audio made at another rate than the song plays at is resampled, under the same names.
+    owner.getAudioFiles().conformLoopFiles(owner.getAudioFiles().getSongRate());
     owner.refreshTrackEvents(0);
     owner.refreshMIDIEvents();
 
@@ -310,7 +313,11 @@ bool NVDocuments::newSoundtrackSong(const juce::String& chosen)
         }
     }
     if (!optionallySaveSong())
+    {
+        if (path != chosen)
+            juce::File(path).deleteFile();
         return false;
+    }
 
     owner.lockProcess();
     bool dropped = false;
@@ -323,5 +330,7 @@ bool NVDocuments::newSoundtrackSong(const juce::String& chosen)
         owner.refreshTrackEvents(0);
     }
     owner.unlockProcess();
+    if (path != chosen)
+        juce::File(path).deleteFile(); // the decoded MP3: the song keeps its own copy
     return dropped;
 }

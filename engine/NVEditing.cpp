@@ -1,6 +1,7 @@
 #include "engine/NVEditing.h"
 
 #include "engine/NVActions.h"
+#include "engine/NVAudioFiles.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "engine/NVMidiFiles.h"
@@ -38,8 +39,8 @@ bool NVEditing::canDragToTrack(int trackIndex, int, const juce::String& path) co
     if (!track->isAudioTrack())
         return false;
     auto reader = NVLoopContent::openAudioFile(file);
-    return reader != nullptr && reader->numChannels <= 2 && reader->sampleRate == owner.getSampleRate()
-           && holdsItsSamples(*reader, file);
+    // A file at another rate than the device's is resampled when it is copied in.
+    return reader != nullptr && reader->numChannels <= 2 && reader->sampleRate > 0.0 && holdsItsSamples(*reader, file);
 }
 
 NVEditing::Fit NVEditing::askForSpace()
@@ -91,7 +92,8 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
     }
 
     const auto folder = owner.getCurrentGroovesTempFolder(false).toStdString();
-    const auto copy = TWLoopFiles::dragBinaryFileCopy(path.toStdString(), folder);
+    const auto copy = track->isAudioTrack() ? owner.getAudioFiles().importAudioFile(path).toStdString()
+                                            : TWLoopFiles::dragBinaryFileCopy(path.toStdString(), folder);
     if (copy.empty())
         return false;
     if (!track->isAudioTrack())

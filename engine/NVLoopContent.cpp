@@ -33,8 +33,8 @@ int NVLoopContent::getSignaturesEstimate(const juce::String& path) const
     }
     else if (auto reader = openAudioFile(file))
     {
-        // Audio plays at the device's rate; without a device, at the file's own.
-        const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : reader->sampleRate;
+        // Its duration: a file at another rate than the device's is resampled, not sped up.
+        const double rate = reader->sampleRate;
         if (rate > 0.0)
             quarterBeats = 4.0 * owner.getTempo() * (double) reader->lengthInSamples / (60.0 * rate);
     }

@@ -227,6 +227,7 @@ public:
     int getLoopRangeEndX() const;
     NVRecording& getRecording() { return *recording; }
     AudioRecorder& getAudioRecorder() { return *recorder; }
+    NVAudioFiles& getAudioFiles() { return *audioFiles; }
     juce::String mergeAudioFile(const juce::String& basePath, const juce::String& otherPath, juce::int64 offset,
                                 bool appendTail);
     juce::String uncompressMP3(const juce::String& path);

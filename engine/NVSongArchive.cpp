@@ -162,17 +162,19 @@ juce::String NVSongArchive::extract(juce::ZipFile& zip, int index, const juce::F
 bool NVSongArchive::compressToOgg(const juce::File& source, const juce::File& ogg, double sampleRate)
 {
     juce::AudioBuffer<float> buffer;
-    if (!NVAudioFileIO::readLoopFile(source, buffer))
+    double ownRate = 0.0;
+    if (!NVAudioFileIO::readLoopFile(source, buffer, &ownRate))
         return false;
     juce::OggVorbisAudioFormat vorbis;
-    return NVAudioFileIO::writeWhole(ogg, vorbis, buffer, sampleRate, oggQualityIndex);
+    return NVAudioFileIO::writeWhole(ogg, vorbis, buffer, sampleRate > 0.0 ? sampleRate : ownRate, oggQualityIndex);
 }
 
 juce::File NVSongArchive::decodeOgg(const juce::File& ogg, double sampleRate)
 {
     juce::AudioBuffer<float> buffer;
     juce::OggVorbisAudioFormat vorbis;
-    if (!NVAudioFileIO::readWhole(ogg, vorbis, buffer))
+    double ownRate = 0.0;
+    if (!NVAudioFileIO::readWhole(ogg, vorbis, buffer, &ownRate))
         return {};
     const auto name = ogg.getFileName().dropLastCharacters(4); // less ".ogg"
     if (!isPlainFileName(name))
@@ -182,7 +184,7 @@ juce::File NVSongArchive::decodeOgg(const juce::File& ogg, double sampleRate)
     juce::AiffAudioFormat aiff;
     juce::AudioFormat& format = name.toLowerCase().endsWith(".wav") ? static_cast<juce::AudioFormat&>(wav)
                                                                     : static_cast<juce::AudioFormat&>(aiff);
-    if (!NVAudioFileIO::writeWhole(target, format, buffer, sampleRate))
+    if (!NVAudioFileIO::writeWhole(target, format, buffer, sampleRate > 0.0 ? sampleRate : ownRate))
         return {};
     ogg.deleteFile();
     return target;

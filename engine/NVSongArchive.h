@@ -49,13 +49,14 @@ public:
 
     // Reads a WAV (".wav") or AIFF (other names) file whole and writes it as
     // Ogg Vorbis to `ogg` (any old file there deleted first), labelled with
-    // `sampleRate`, with the file's channel count and 16 bits, in blocks of
-    // 1024 samples. False when the file can't be read or the Ogg file written.
+    // `sampleRate` (the file's own rate when it is 0), with the file's channel
+    // count and 16 bits, in blocks of 1024 samples. False when the file can't
+    // be read or the Ogg file written.
     static bool compressToOgg(const juce::File& source, const juce::File& ogg, double sampleRate);
 
     // Decodes `ogg` whole and writes it beside it under its name less ".ogg":
     // WAV when that name ends with ".wav" (any case), AIFF otherwise, labelled
-    // with `sampleRate`, 16 bits. The Ogg file is deleted once the audio file
+    // with `sampleRate` (the Ogg file's own rate when it is 0), 16 bits. The Ogg file is deleted once the audio file
     // is written; on failure it is kept. Returns the decoded file, or a default
     // File on failure.
     static juce::File decodeOgg(const juce::File& ogg, double sampleRate);

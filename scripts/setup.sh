@@ -9,7 +9,7 @@ mode="${1:-run}"
 build_dir="${NADAVO_BUILD_DIR:-build}"
 
 build_packages=(build-essential cmake pkg-config ninja-build ccache juce-modules-source
-  libjack-jackd2-dev ladspa-sdk libgtest-dev libbenchmark-dev
+  libjack-jackd2-dev ladspa-sdk libgtest-dev libbenchmark-dev libsoxr-dev libmpg123-dev
   fonts-amiga fonts-proggy fonts-atarismall fonts-sixtyfour fonts-dseg)
 run_packages=(jackd2 lame)
 test_packages=(xvfb xauth xdotool imagemagick x11-apps openbox jack-tools sox libsox-fmt-mp3 python3-mido

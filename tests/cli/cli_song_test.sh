@@ -80,8 +80,39 @@ check "render of a non-archive exits 1" '[ $rc -eq 1 ] && [ "$(wc -l <err)" -eq 
 check "a failed render leaves the target as it was" '[ "$(cat keep.aif)" = "keep me" ]'
 run render absent.nvz out.aif; rc=$?
 check "render of a missing file exits 1 and writes nothing" '[ $rc -eq 1 ] && [ ! -e out.aif ]'
-run new fast.wav -o fast.nvz --rate 44100; rc=$?
-check "new refuses a soundtrack at another rate and writes nothing" '[ $rc -eq 1 ] && [ ! -e fast.nvz ] && grep -q "44100 Hz" err'
+
+# Soundtracks at another rate than the song's are resampled, never relabelled:
+# the song keeps a file at its rate with the tone's pitch and duration.
+freq() { # the frequency (zero crossings over the middle half) and duration of a file's first channel
+  sox "$1" -t f32 -c 1 - remix 1 | "$python" -c "
+import sys, array
+x = array.array('f'); x.frombytes(sys.stdin.buffer.read())
+rate = float(sys.argv[1]); n = len(x); t = []
+for i in range(n // 4, 3 * n // 4):
+    if x[i - 1] < 0 <= x[i]: t.append(i - 1 + x[i - 1] / (x[i - 1] - x[i]))
+print('%.3f %.5f' % ((len(t) - 1) * rate / (t[-1] - t[0]), n / rate))
+" "$(soxi -r "$1")"
+}
+lame --quiet -b 128 fast.wav fast.mp3
+for c in "fast.wav 44100" "fast.mp3 44100" "track.wav 48000" "tune.mp3 48000"; do
+  read -r source rate <<<"$c"
+  rm -rf unpacked; mkdir unpacked
+  run new "$source" -o resampled.nvz --rate "$rate" >/dev/null; rc=$?
+  check "new $source --rate $rate exits 0 (got $rc: $(tr '\r' '|' <err))" '[ $rc -eq 0 ]'
+  (cd unpacked && "$python" -m zipfile -e ../resampled.nvz . )
+  got=$(freq unpacked/RZ100000.wav)
+  check "new $source --rate $rate keeps a $rate Hz file of a 440 Hz tone lasting 4 s (got $got)" \
+    '[ "$(soxi -r unpacked/RZ100000.wav)" = "$rate" ] && "$python" -c "
+import sys; f, d = map(float, sys.argv[1].split()); assert abs(f - 440) < 0.5 and abs(d - 4) < 0.001
+" "$got"'
+done
+# A song made at 44.1 kHz rendered at 48 kHz: its loops are resampled when it is opened.
+run render first.nvz fast.aif --rate 48000; rc=$?
+got=$(freq fast.aif)
+check "render at 48 kHz of a 44.1 kHz song keeps the pitch (got $got)" \
+  '[ $rc -eq 0 ] && [ "$(soxi -r fast.aif)" = 48000 ] && "$python" -c "
+import sys; f = float(sys.argv[1].split()[0]); assert abs(f - 440) < 0.5
+" "$got"'
 printf 'garbage' > bad.mp3
 run new bad.mp3 -o bad.nvz; rc=$?
 check "new refuses an unreadable MP3" '[ $rc -eq 1 ] && [ ! -e bad.nvz ]'

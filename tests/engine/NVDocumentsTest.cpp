@@ -186,7 +186,8 @@ TEST_F(Documents, CompressedArchiveHoldsOggInPlaceOfWaveAndLoadsBackAsWave)
     EXPECT_EQ(listing.trim(), "Lyrics.nvc 8\nMain.nvc 8\nRZ100000.aif.ogg 8\nRZ100000.mid 8\n"
                               "RZ100000.wav.ogg 8\nRZ100000_quant.mid 8\nSongInfo.nvc 8");
 
-    // No device here: the engine runs at rate 0 and audio files are written at 44100.
+    // No device here: the song plays at the rate of its first audio loop file
+    // (48000, on track 0), and the 44100 Hz take is resampled to it, never relabelled.
     ASSERT_EQ(engine->getSampleRate(), 0.0);
     ASSERT_NE(reopen(archive), nullptr);
     for (auto* ogg : { "RZ100000.wav.ogg", "RZ100000.aif.ogg" })
@@ -198,18 +199,19 @@ TEST_F(Documents, CompressedArchiveHoldsOggInPlaceOfWaveAndLoadsBackAsWave)
         int channels;
         juce::int64 length;
         const char* format;
+        unsigned bits;
     };
-    for (const auto& e :
-         { Expected { "RZ100000.wav", 2, 48000, "WAV file" }, Expected { "RZ100000.aif", 1, 22050, "AIFF file" } })
+    for (const auto& e : { Expected { "RZ100000.wav", 2, 48000, "WAV file", 16 },
+                           Expected { "RZ100000.aif", 1, 24000, "AIFF file", 24 } })
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(temp.getChildFile(e.file)));
         ASSERT_NE(reader, nullptr) << e.file;
         EXPECT_EQ(reader->getFormatName(), e.format);
-        EXPECT_EQ(reader->sampleRate, 44100.0) << e.file; // the recording was made at 48000
+        EXPECT_EQ(reader->sampleRate, 48000.0) << e.file;
         EXPECT_EQ((int) reader->numChannels, e.channels);
-        EXPECT_EQ(reader->bitsPerSample, 16u);
+        EXPECT_EQ(reader->bitsPerSample, e.bits);
         EXPECT_NEAR((double) reader->lengthInSamples, (double) e.length, 0.0) << e.file;
         juce::Range<float> level;
         reader->readMaxLevels(0, reader->lengthInSamples, &level, 1);

@@ -13,7 +13,6 @@ TEST_F(Editing, DroppedFilesThatDoNotSuitTheTrackAreRefused)
         std::function<juce::File(Editing&)> make;
     };
     const Case cases[] = {
-        { "48 kHz WAV at 44.1 kHz", 1, [](Editing& f) { return f.audioFile("fast.wav", 8, 48000.0); } },
         { "MIDI on an audio track", 1,
           [](Editing& f) {
               return f.midiFile("beat.mid", 1, { { 0, 100, 60 } });

@@ -274,6 +274,8 @@ TEST_F(LoopFiles, MeasuringFiles)
         { "missing", inbox.getChildFile("absent.mid"), 0.0, 4 },
         { "short MIDI", midiFile("short.mid", 0.5, { { 0, 100, 60 } }), 0.5, 4 },
         { "eight quarter beats of audio", audioFile("take.wav", 8), 0.0, 8 },
+        // Resampled when it is copied in, it lasts as long as it did.
+        { "eight quarter beats of audio at 22050 Hz", audioFile("half.wav", 8, 22050.0), 0.0, 8 },
         { "a quarter beat of audio", audioFile("blip.aif", 1), 0.0, 4 },
     };
     for (const auto& c : cases)

@@ -321,10 +321,10 @@ TEST_F(RecordingTest, AnMP3SoundtrackBecomesAWavFile)
         EXPECT_TRUE(wav.isAChildOf(juce::File::getSpecialLocation(juce::File::tempDirectory)));
         const auto decoded = readBack(wav);
         EXPECT_EQ(decoded.channels, 2);
-        EXPECT_EQ(decoded.bits, 16);
+        EXPECT_EQ(decoded.bits, 24);
         EXPECT_EQ(decoded.rate, c.wavRate);
-        EXPECT_GE(decoded.samples.getNumSamples(), 44100); // the decoder keeps the encoder's padding
-        EXPECT_LT(decoded.samples.getNumSamples(), 44100 + 3 * 1152);
+        // The encoder's delay and padding are gone: one second, resampled or not.
+        EXPECT_EQ(decoded.samples.getNumSamples(), (int) c.wavRate);
         EXPECT_GT(decoded.samples.getMagnitude(0, decoded.samples.getNumSamples()), 0.2f);
         const std::vector<juce::String> progress { "show Uncompressing...: Uncompressing file tone...", "hide" };
         EXPECT_EQ(dialogs.getProgress(), progress);
