@@ -262,6 +262,24 @@ namespace
             EXPECT_EQ(Mgr().OpenComposition(SongPath("Out.nvc")), Result::whole);
             EXPECT_EQ(Song().GetTrackCount(), tracks);
         }
+        // Damaged in place: whatever opens can be used, saved and read whole.
+        for (std::size_t at = 0; at < full.size(); at += step)
+            for (char c : { '@', ':', '9', '"', '}' })
+            {
+                SCOPED_TRACE(std::to_string(at) + c);
+                std::string damaged = full;
+                damaged[at] = c;
+                WriteFile(SongPath("Main.nvc"), damaged);
+                Mgr().OpenComposition(SongPath("Main.nvc"));
+                const std::size_t tracks = Song().GetTrackCount();
+                for (std::size_t t = 0; t < tracks; ++t)
+                    Song().GetItemsInTrack(static_cast<int>(t));
+                Mgr().AddTrackItem(0, 40, 4);
+                ASSERT_TRUE(Mgr().SaveComposition(SongPath("Out.nvc")));
+                EXPECT_EQ(Mgr().OpenComposition(SongPath("Out.nvc")), Result::whole);
+                EXPECT_EQ(Song().GetTrackCount(), tracks);
+            }
+
         // Cut at the control track, after the track list: both tracks are read.
         const std::size_t control = full.rfind(":314");
         ASSERT_NE(control, std::string::npos);
