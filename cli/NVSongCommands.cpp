@@ -157,7 +157,8 @@ struct NVSongCommands::Session
             return false;
         }
         auto* song = engine().loadSong(file.getFullPathName());
-        if (song == nullptr || dialogs.getTitlesShown().contains("Song not found"))
+        if (song == nullptr || dialogs.getTitlesShown().contains("Song not found")
+            || dialogs.getTitlesShown().contains("Newer song"))
         {
             err << "nadavo: can't read the song in " << file.getFullPathName() << "\n";
             return false;

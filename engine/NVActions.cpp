@@ -24,7 +24,7 @@ TWRhythmicSequence* NVArrangementAction::itemOf(int loopNumber) const
 
 // Move ------------------------------------------------------------------------------------------
 
-bool MoveLoopAction::moveTo(int x)
+bool MoveLoopAction::moveTo(int start)
 {
     auto* song = engine.getCurrentSong();
     item = itemOf(loop);
@@ -32,9 +32,9 @@ bool MoveLoopAction::moveTo(int x)
         return false;
     const int instance = song->getLoopInstance(track, loop);
     engine.getSelection().loopWasRemoved(track, loop);
-    GetCompositionsMgr()->MoveTrackItem(track, item, instance, x);
+    GetCompositionsMgr()->MoveTrackItemToUnit(track, item, instance, start);
     engine.refreshTrackLoops(track);
-    loop = song->findLoop(track, item, (int) (x * 4 / juce::jmax(1, engine.getBeatWidth())));
+    loop = song->findLoop(track, item, start);
     engine.getSelection().loopWasInserted(track, loop, true);
     return loop >= 0;
 }
@@ -45,28 +45,28 @@ bool MoveLoopAction::perform()
     auto* l = engine.getCurrentSong() != nullptr ? engine.getCurrentSong()->GetLoop(track, loop) : nullptr;
     if (l == nullptr)
         return false;
-    oldX = (int) (l->start * engine.getSignatureWidth());
-    const bool done = moveTo(newX);
+    oldStart = l->start;
+    const bool done = moveTo(newStart);
     engine.setSongModified(true);
     return done;
 }
 
 bool MoveLoopAction::undo()
 {
-    const bool done = moveTo(oldX);
+    const bool done = moveTo(oldStart);
     restoreModified();
     return done;
 }
 
 // Resize ----------------------------------------------------------------------------------------
 
-bool ResizeLoopAction::resizeTo(int width)
+bool ResizeLoopAction::resizeTo(int length)
 {
     auto* song = engine.getCurrentSong();
     auto* item = itemOf(loop);
     if (item == nullptr)
         return false;
-    GetCompositionsMgr()->SetTrackItemDuration(track, item, song->getLoopInstance(track, loop), width);
+    GetCompositionsMgr()->SetTrackItemUnits(track, item, song->getLoopInstance(track, loop), length);
     engine.refreshTrackLoops(track);
     return true;
 }
@@ -77,15 +77,15 @@ bool ResizeLoopAction::perform()
     auto* l = engine.getCurrentSong() != nullptr ? engine.getCurrentSong()->GetLoop(track, loop) : nullptr;
     if (l == nullptr)
         return false;
-    oldWidth = (int) ((l->end - l->start) * engine.getSignatureWidth());
-    const bool done = resizeTo(newWidth);
+    oldLength = l->end - l->start;
+    const bool done = resizeTo(newLength);
     engine.setSongModified(true);
     return done;
 }
 
 bool ResizeLoopAction::undo()
 {
-    const bool done = resizeTo(oldWidth);
+    const bool done = resizeTo(oldLength);
     restoreModified();
     return done;
 }

@@ -30,12 +30,14 @@ protected:
     bool storedModified = false;
 };
 
+// Positions and lengths are grid units of the track (quarter beats), never
+// pixels: an undo puts a loop back exactly where it was at any zoom.
 class MoveLoopAction : public NVArrangementAction
 {
 public:
-    MoveLoopAction(NVManager& engine, int track, int loop, int newX)
+    MoveLoopAction(NVManager& engine, int track, int loop, int newStart)
         : NVArrangementAction(engine, track, loop)
-        , newX(newX)
+        , newStart(newStart)
     {
     }
     bool perform() override;
@@ -43,29 +45,29 @@ public:
     int getLoop() const { return loop; }
 
 private:
-    bool moveTo(int x);
+    bool moveTo(int start);
 
-    int newX;
-    int oldX = 0;
+    int newStart;
+    int oldStart = 0;
     TWRhythmicSequence* item = nullptr;
 };
 
 class ResizeLoopAction : public NVArrangementAction
 {
 public:
-    ResizeLoopAction(NVManager& engine, int track, int loop, int newWidth)
+    ResizeLoopAction(NVManager& engine, int track, int loop, int newLength)
         : NVArrangementAction(engine, track, loop)
-        , newWidth(newWidth)
+        , newLength(newLength)
     {
     }
     bool perform() override;
     bool undo() override;
 
 private:
-    bool resizeTo(int width);
+    bool resizeTo(int length);
 
-    int newWidth;
-    int oldWidth = 0;
+    int newLength;
+    int oldLength = 0;
 };
 
 class AddLoopAction : public NVArrangementAction

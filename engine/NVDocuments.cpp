@@ -61,8 +61,15 @@ NVSong* NVDocuments::newSong()
     std::unique_ptr<NVSong> song;
     {
         const juce::ScopedLock sl(owner.getSongLock());
+        // A folder that can't be emptied would mix the files of two songs.
+        tempFolderReady = owner.getCurrentGroovesTempFolder(true).isNotEmpty();
+        if (!tempFolderReady)
+        {
+            mustSaveAs = owner.getCurrentSong() != nullptr;
+            return nullptr;
+        }
+        mustSaveAs = false;
         owner.setCurrentSong(nullptr);
-        owner.getCurrentGroovesTempFolder(true);
         GetSettings()->SetAlternateChannels(false);
         GetSettings()->SetMIDIHeader(false);
         GetCompositionsMgr()->ClearComposition(0);
@@ -124,14 +131,16 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
 
     const juce::File songsFolder(owner.getCurrentGroovesFolder());
     juce::String name = songName;
-    juce::File target = songsFolder.getChildFile(name + archiveExtension);
-    if (saveAs || name.isEmpty())
+    // Where the song came from: the songs folder may hold another song of that name.
+    juce::File target = owner.songFilePath.isNotEmpty() ? juce::File(owner.songFilePath)
+                                                        : songsFolder.getChildFile(name + archiveExtension);
+    if (saveAs || name.isEmpty() || mustSaveAs)
     {
         const auto chosen =
             dialogs.chooseFile(true, "Choose a file to save...", songsFolder, juce::String("*") + archiveExtension);
         if (chosen == juce::File())
             return false;
-        target = chosen.getFileName().endsWith(archiveExtension)
+        target = chosen.getFileName().endsWithIgnoreCase(archiveExtension)
                      ? chosen
                      : juce::File(chosen.getFullPathName() + archiveExtension);
         // The name the archive opens with again, so that a later plain Save writes the same file.
@@ -198,6 +207,7 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
 
     owner.getUndoManager().clearUndoHistory();
     owner.setSongModified(false);
+    mustSaveAs = false;
     owner.songFilePath = target.getFullPathName();
     songName = name;
     song->setName(name);
@@ -212,8 +222,19 @@ NVSong* NVDocuments::songNotFound()
     return newSong();
 }
 
+NVSong* NVDocuments::songTooNew()
+{
+    owner.getDialogHost().showMessageBox(
+        NVDialogHost::Icon::warning, "Newer song",
+        "The song you tried to open was made by a newer version of Nadavo Recorder and can't be opened.", { "OK" });
+    owner.setSongModified(false);
+    return newSong();
+}
+
 NVSong* NVDocuments::loadSong(const juce::String& path)
 {
+    if (!tempFolderReady)
+        return nullptr; // the reset already warned; unpacking now would mix two songs
     auto& dialogs = owner.getDialogHost();
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
     const juce::File temp(owner.getCurrentGroovesTempFolder(false));
@@ -244,21 +265,31 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     dialogs.letInterfaceRun(100);
 
     TWComposition* composition = nullptr;
+    using Result = TWCompositionsMgr::OpenResult;
+    Result read = Result::unreadable;
     {
         const juce::ScopedLock sl(owner.getSongLock());
         owner.setCurrentSong(nullptr); // its loops point into the composition about to go
-        const bool read = GetCompositionsMgr()->LoadComposition(compositionFile.getFullPathName().toStdString());
+        read = GetCompositionsMgr()->OpenComposition(compositionFile.getFullPathName().toStdString());
         owner.songFilePath = file.getFullPathName();
         owner.reinitVariables();
-        composition = read ? GetCompositionsMgr()->GetComposition(0) : nullptr;
+        if (read == Result::whole || read == Result::damaged)
+            composition = GetCompositionsMgr()->GetComposition(0);
     }
     if (composition == nullptr)
     {
-        // Opening a damaged composition as an empty song under the archive's
-        // name would let a plain Save overwrite the archive with nothing.
+        // Opening an unreadable or newer composition as an empty song under the
+        // archive's name would let a plain Save overwrite the archive with nothing.
         dialogs.hideProgress();
-        return songNotFound();
+        return read == Result::newer ? songTooNew() : songNotFound();
     }
+    // What could be read opens; the file it came from is never overwritten by it.
+    mustSaveAs = read == Result::damaged;
+    if (mustSaveAs)
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Song damaged",
+                               "Part of the song could not be read. It was opened with what could be read; it will "
+                               "be saved under a new name, so the original file is kept.",
+                               { "OK" });
     composition->SortLoopRanges();
     auto created =
         std::make_unique<NVSong>(composition->GetVolume(), name, composition->GetPitch(),

@@ -19,13 +19,17 @@ public:
 
     static constexpr const char* archiveExtension = ".nvz";
 
-    // The new song, or the current one when the user cancels.
+    // The new song, or the current one when the user cancels; none when the
+    // temp folder could not be recreated (the current song then stays, and
+    // its next Save asks for a file, as its files may be incomplete).
     NVSong* newSong();
     // False when the user cancels, and when the user chose to save and the
     // save failed or was cancelled: the song is then still modified and must
     // not be discarded.
     bool optionallySaveSong();
     // Save (false, false), Save as... (true, false), compressed export (true, true).
+    // A plain Save writes the file the song was opened from or last saved to;
+    // after a damaged song was opened it asks for a file, like Save as.
     // True once the archive is written in full; false when the user cancelled
     // the file dialog or the archive could not be written, the song then
     // staying modified and any previous archive untouched.
@@ -39,8 +43,10 @@ public:
     // is then empty.
     bool newSoundtrackSong(const juce::String& path);
     // Opens an archive into the (freshly emptied) temp folder and returns the
-    // new song. An archive that can't be opened gives a warning and a new
-    // empty song.
+    // new song. An archive that can't be opened, or whose song was made by a
+    // newer version, gives a warning and a new empty song; a damaged song
+    // opens with what could be read, after a warning. None, with nothing
+    // unpacked, when the last reset of the temp folder failed.
     NVSong* loadSong(const juce::String& path);
     // The file name of the document without extension; empty for a new song.
     juce::String getCurrentSongName() const { return songName; }
@@ -59,8 +65,16 @@ private:
     static bool isArchived(const juce::File& file, const juce::StringArray& referenced);
     // Gives up a load: warns, makes a new song and returns it.
     NVSong* songNotFound();
+    // Gives up a load of a song made by a newer version.
+    NVSong* songTooNew();
 
     NVManager& owner;
     NVSongArchive archive;
     juce::String songName;
+    // The next plain Save must ask for a file: the song in memory is not all
+    // of the file it came from.
+    bool mustSaveAs = false;
+    // False after a failed reset of the temp folder: nothing may be unpacked
+    // into it until a reset succeeds.
+    bool tempFolderReady = true;
 };

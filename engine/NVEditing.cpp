@@ -6,6 +6,7 @@
 #include "engine/NVManager.h"
 #include "engine/NVMidiFiles.h"
 #include "engine/NVText.h"
+#include "model/TWCompositionsMgr.h"
 #include "model/TWLoopFiles.h"
 
 namespace
@@ -56,16 +57,21 @@ NVEditing::Fit NVEditing::askForSpace()
 bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path, const juce::String& name, int length,
                                 bool refresh, bool findFreePlace)
 {
+    const int beatWidth = juce::jmax(1, owner.getBeatWidth());
+    return dragFileToTrackAt(trackIndex, x * 4 / beatWidth, path, name, length, refresh, findFreePlace);
+}
+
+bool NVEditing::dragFileToTrackAt(int trackIndex, int start, const juce::String& path, const juce::String& name,
+                                  int length, bool refresh, bool findFreePlace)
+{
     owner.setPlaybackMode(kStopped);
-    if (!canDragToTrack(trackIndex, x, path))
+    if (!canDragToTrack(trackIndex, 0, path))
         return false;
     auto* song = owner.getCurrentSong();
     auto* track = owner.getTrack(trackIndex);
     if (length <= 0)
         length = owner.getLoopContent().getSignaturesEstimate(path);
 
-    const int beatWidth = juce::jmax(1, owner.getBeatWidth());
-    int start = x * 4 / beatWidth;
     int first = -1, last = -1;
     song->getLoopsInBounds(trackIndex, start, start + length, first, last);
     int shiftBy = 0;
@@ -110,12 +116,8 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
     auto& undo = owner.getUndoManager();
     undo.beginNewTransaction();
     if (shiftBy > 0)
-    {
-        const float width = owner.getSignatureWidth();
         for (int i = track->getNumLoops() - 1; i >= first; --i)
-            undo.perform(
-                new MoveLoopAction(owner, trackIndex, i, (int) ((track->getLoop(i)->start + shiftBy) * width)));
-    }
+            undo.perform(new MoveLoopAction(owner, trackIndex, i, track->getLoop(i)->start + shiftBy));
     const bool added = undo.perform(new AddLoopAction(owner, trackIndex, start, length, NVText::fromModel(copy), name));
     if (refresh)
         owner.refreshMIDIEvents();
@@ -124,14 +126,24 @@ bool NVEditing::dragFileToTrack(int trackIndex, int x, const juce::String& path,
 
 void NVEditing::moveLoop(int track, int loop, int x)
 {
+    moveLoopTo(track, loop, GetCompositionsMgr()->ViewPositionToUnits(track, x));
+}
+
+void NVEditing::moveLoopTo(int track, int loop, int start)
+{
     owner.setPlaybackMode(kStopped);
     auto& undo = owner.getUndoManager();
     undo.beginNewTransaction();
-    undo.perform(new MoveLoopAction(owner, track, loop, x));
+    undo.perform(new MoveLoopAction(owner, track, loop, start));
     owner.refreshMIDIEvents();
 }
 
 void NVEditing::resizeLoop(int trackIndex, int loop, int width, bool keepContent)
+{
+    resizeLoopTo(trackIndex, loop, GetCompositionsMgr()->ViewLengthToUnits(trackIndex, width), keepContent);
+}
+
+void NVEditing::resizeLoopTo(int trackIndex, int loop, int length, bool keepContent)
 {
     owner.setPlaybackMode(kStopped);
     auto* song = owner.getCurrentSong();
@@ -143,7 +155,7 @@ void NVEditing::resizeLoop(int trackIndex, int loop, int width, bool keepContent
 
     auto& undo = owner.getUndoManager();
     undo.beginNewTransaction();
-    undo.perform(new ResizeLoopAction(owner, trackIndex, loop, width));
+    undo.perform(new ResizeLoopAction(owner, trackIndex, loop, length));
 
     auto* track = owner.getTrack(trackIndex);
     if (!track->isAudioTrack() && !keepContent && ownPath.isNotEmpty())

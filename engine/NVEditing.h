@@ -22,8 +22,17 @@ public:
     // beats, 0 to estimate it); true when a loop was added.
     bool dragFileToTrack(int track, int x, const juce::String& path, const juce::String& name, int length, bool refresh,
                          bool findFreePlace);
+    // The same at quarter beat `start`: what recordings use, so a take lands
+    // where it was sung whatever the zoom.
+    bool dragFileToTrackAt(int track, int start, const juce::String& path, const juce::String& name, int length,
+                           bool refresh, bool findFreePlace);
+    // Pixel forms for the arrangement view: the pixel is turned into grid units
+    // once, here; the actions keep units, so their undo is exact.
     void moveLoop(int track, int loop, int x);
     void resizeLoop(int track, int loop, int width, bool keepContent);
+    // `start` and `length` in grid units of the track (quarter beats).
+    void moveLoopTo(int track, int loop, int start);
+    void resizeLoopTo(int track, int loop, int length, bool keepContent);
     void deleteLoop(int track, int loop);
     void deleteSelectedLoops();
     void renameLoop(int track, int loop, const juce::String& name);

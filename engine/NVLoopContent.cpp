@@ -7,6 +7,7 @@
 #include "engine/NVManager.h"
 #include "engine/NVMidiFiles.h"
 #include "engine/NVText.h"
+#include "engine/NVTimeUnits.h"
 #include "model/TWLoopFiles.h"
 #include "model/TWRhythmicSequence.h"
 
@@ -136,6 +137,38 @@ bool NVLoopContent::startExternalTool(const juce::String& tool, const juce::Stri
     return true;
 }
 
+int NVLoopContent::findClip(const NVAudioTrack& track, const juce::String& path, int start) const
+{
+    // By the loop's own file, never by its number: a loop whose file is missing
+    // has no clip, so the numbers of loops and clips differ.
+    auto same = [](juce::String a, juce::String b)
+    {
+        while (a.contains("//"))
+            a = a.replace("//", "/");
+        while (b.contains("//"))
+            b = b.replace("//", "/");
+        return juce::File(a).getFullPathName().equalsIgnoreCase(juce::File(b).getFullPathName());
+    };
+    const auto startSample =
+        (juce::int64) owner.getSamplesFromTicks((juce::int64) start * NVTimeUnits::ticksPerQuarterBeat);
+    int found = -1;
+    juce::int64 nearest = 0;
+    for (int i = 0; i < track.getNumClips(); ++i)
+    {
+        const auto& clip = track.getClip(i);
+        if (path.isEmpty() || !same(clip.path, path))
+            continue;
+        // Loops sharing a file: the clip that starts where the loop does.
+        const auto distance = std::abs((juce::int64) clip.start - startSample);
+        if (found < 0 || distance < nearest)
+        {
+            found = i;
+            nearest = distance;
+        }
+    }
+    return found;
+}
+
 bool NVLoopContent::editLoop(int trackIndex, int loop)
 {
     owner.setPlaybackMode(kStopped);
@@ -155,7 +188,7 @@ bool NVLoopContent::editLoop(int trackIndex, int loop)
         const auto& tool = owner.getSettings().extAudioTool;
         if (tool.isNotEmpty())
             return startExternalTool(tool, path, "You have defined an external Audio editor that was not found.");
-        auto samples = audio->getSamples(loop);
+        auto samples = audio->getSamples(findClip(*audio, path, start));
         if (samples != nullptr && samples->getNumSamples() > 0 && editorHost != nullptr)
             editorHost->editAudioLoop("Audio Editor - " + loopName + " (" + instrumentName + ")", trackIndex, loop,
                                       start, end, *samples);

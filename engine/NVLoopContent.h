@@ -2,6 +2,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 class NVLoopEditorHost;
+class NVAudioTrack;
 class NVManager;
 
 // The engine's work on the files loops play: measuring them, quantizing MIDI
@@ -45,6 +46,9 @@ public:
     bool setLoopBuffer(int track, int loop, const juce::AudioBuffer<float>& buffer);
 
 private:
+    // The clip of an audio track that plays `path` for the loop starting at
+    // quarter beat `start`; -1 when none does.
+    int findClip(const NVAudioTrack& track, const juce::String& path, int start) const;
     bool startExternalTool(const juce::String& tool, const juce::String& path, const juce::String& missingText);
     // Asks whether every loop sharing the playing path changes too: 1 yes, 0 no, -1 cancel.
     int askUpdateAll(int track, int loop);

@@ -367,6 +367,19 @@ void NVManager::renameLoop(int track, int loop, const juce::String& name)
 {
     editing->renameLoop(track, loop, name);
 }
+bool NVManager::dragFileToTrackAt(int track, int start, const juce::String& path, const juce::String& name, int length,
+                                  bool refresh, bool findFreePlace)
+{
+    return editing->dragFileToTrackAt(track, start, path, name, length, refresh, findFreePlace);
+}
+void NVManager::moveLoopTo(int track, int loop, int start)
+{
+    editing->moveLoopTo(track, loop, start);
+}
+void NVManager::resizeLoopTo(int track, int loop, int length, bool keepContent)
+{
+    editing->resizeLoopTo(track, loop, length, keepContent);
+}
 
 int NVManager::getSelectedTrack()
 {

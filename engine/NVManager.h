@@ -165,6 +165,12 @@ public:
     void deleteLoop(int track, int loop);
     void deleteSelectedLoops();
     void renameLoop(int track, int loop, const juce::String& name);
+    // The same edits in song units: `start` and `length` in quarter beats (grid
+    // units of the track), so that recordings and undo never round through pixels.
+    bool dragFileToTrackAt(int track, int start, const juce::String& path, const juce::String& name, int length,
+                           bool refresh, bool findFreePlace);
+    void moveLoopTo(int track, int loop, int start);
+    void resizeLoopTo(int track, int loop, int length, bool keepContent);
 
     // Selection: loops are kept as track × 10000 + loop number.
     NVSelection& getSelection() { return selection; }

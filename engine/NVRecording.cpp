@@ -148,8 +148,8 @@ bool NVRecording::saveAudioRecording(int trackIndex, bool ask)
     bool kept = false;
     if (first < 0)
     {
-        const int x = (int) (startTick * owner.getBeatWidth() / NVTimeUnits::ticksPerBeat);
-        kept = owner.dragFileToTrack(trackIndex, x, take.getFullPathName(), "New recording", 0, true, false);
+        // At the take's own quarter beat: a pixel would round it away at most zooms.
+        kept = owner.dragFileToTrackAt(trackIndex, f, take.getFullPathName(), "New recording", 0, true, false);
     }
     else
     {

@@ -270,6 +270,16 @@ void TWComposition::restoreGuts(RWvistream& s)
     mVersionTag = kVersionTag;
 }
 
+void TWComposition::FinishDamagedRead()
+{
+    KeepOnlyTracksAndRanges();
+    mLegacyLoopCount = 0;
+    mLegacyLoopStart = 0;
+    mLegacyLoopEnd = 0;
+    AssignAlternateChannels();
+    mVersionTag = kVersionTag;
+}
+
 bool TWComposition::KeepOnlyTracksAndRanges()
 {
     bool allWanted = true;

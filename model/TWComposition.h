@@ -111,6 +111,12 @@ public:
 
     void saveGuts(RWvostream& s) const override;
     void restoreGuts(RWvistream& s) override;
+    // After a read that stopped at damage: keeps the tracks and loop ranges
+    // read in full, the other fields as read or at their defaults, and makes
+    // the composition one of this version.
+    void FinishDamagedRead();
+    // Whether the file read was written by a newer program (nothing was read).
+    bool isNewerThanProgram() const { return mVersionTag.compareTo(kVersionTag) > 0; }
 
 private:
     void ConvertLegacyLoop();

@@ -10,6 +10,7 @@
 #include "model/TWRhythmicCycle.h"
 #include "model/TWSettings.h"
 #include "model/TWTrackArrangement.h"
+#include "persist/RWCreationLog.h"
 #include "persist/RWReadingVersion.h"
 #include "persist/RWpfstream.h"
 
@@ -110,8 +111,9 @@ bool TWCompositionsMgr::SaveComposition(const std::string& path, int index)
     return true;
 }
 
-TWComposition* TWCompositionsMgr::ReadComposition(const std::string& path)
+TWComposition* TWCompositionsMgr::ReadComposition(const std::string& path, bool keepDamaged, bool& damaged)
 {
+    damaged = false;
     RWpifstream s(path);
     if (!s.isOpen())
         return nullptr;
@@ -119,25 +121,43 @@ TWComposition* TWCompositionsMgr::ReadComposition(const std::string& path)
     RWCollectable* root = nullptr;
     {
         RWReadingVersionScope scope("");
+        RWCreationLog log;
         try
         {
-            root = TWRestoreObjects(s, arena);
+            root = RWCollectable::recursiveRestoreFrom(s, nullptr);
         }
         catch (...)
         {
-            // Damaged or hostile data: what the read made is gone.
-            return nullptr;
+            // Damaged or hostile data. The first object made is the root; the
+            // lists it holds took only the elements read in full.
+            damaged = true;
+            root = log.objects().empty() ? nullptr : log.objects().front();
         }
+        arena.AdoptAll(log.objects());
+        log.release();
     }
     auto* composition = dynamic_cast<TWComposition*>(root);
-    if (!composition || s.fail())
+    damaged = damaged || s.fail();
+    if (!composition || (damaged && !keepDamaged))
     {
         arena.DestroyAll();
+        damaged = false;
         return nullptr;
     }
     arena.Release(composition);
     composition->TakeObjects(arena);
     return composition;
+}
+
+void TWCompositionsMgr::Install(int index, TWComposition* composition, const std::string& path)
+{
+    SetSlot(index, composition);
+    composition->SetFilePath(path);
+    if (Upper(path).find(".QNP") != std::string::npos)
+        composition->SetPractice(true);
+    composition->AvoidChannel10();
+    composition->SetDirty(false);
+    GetPlaybackMgr()->StopCurrentComposition();
 }
 
 bool TWCompositionsMgr::LoadComposition(const std::string& path, int index)
@@ -146,21 +166,38 @@ bool TWCompositionsMgr::LoadComposition(const std::string& path, int index)
         return false;
     PrepareUndo(nullptr, false, false);
     SetSlot(index, nullptr);
-    TWComposition* composition = ReadComposition(path);
+    bool damaged = false;
+    TWComposition* composition = ReadComposition(path, false, damaged);
     if (!composition)
     {
         if (index == 0)
             ClearComposition(0);
         return false;
     }
-    SetSlot(index, composition);
-    composition->SetFilePath(path);
-    if (Upper(path).find(".QNP") != std::string::npos)
-        composition->SetPractice(true);
-    composition->AvoidChannel10();
-    composition->SetDirty(false);
-    GetPlaybackMgr()->StopCurrentComposition();
+    Install(index, composition, path);
     return true;
+}
+
+TWCompositionsMgr::OpenResult TWCompositionsMgr::OpenComposition(const std::string& path, int index)
+{
+    if (index < 0)
+        return OpenResult::unreadable;
+    PrepareUndo(nullptr, false, false);
+    SetSlot(index, nullptr);
+    bool damaged = false;
+    TWComposition* composition = ReadComposition(path, true, damaged);
+    const bool newer = composition && composition->isNewerThanProgram();
+    if (!composition || newer)
+    {
+        delete composition;
+        if (index == 0)
+            ClearComposition(0);
+        return newer ? OpenResult::newer : OpenResult::unreadable;
+    }
+    if (damaged)
+        composition->FinishDamagedRead();
+    Install(index, composition, path);
+    return damaged ? OpenResult::damaged : OpenResult::whole;
 }
 
 const RWCString& TWCompositionsMgr::GetCurrentReadingVersion() const
@@ -200,15 +237,51 @@ bool TWCompositionsMgr::MoveTrackItem(int track, TWRhythmicItem* item, int insta
 
 bool TWCompositionsMgr::SetTrackItemDuration(int track, TWRhythmicItem* item, int instance, int length)
 {
+    const int units = ViewLengthToUnits(track, length);
+    return units >= 0 && SetTrackItemUnits(track, item, instance, units);
+}
+
+bool TWCompositionsMgr::MoveTrackItemToUnit(int track, TWRhythmicItem* item, int instance, int unit)
+{
+    TWComposition* composition = GetComposition(0);
+    TWInstrumentTrack* t = composition ? composition->GetTrack(track) : nullptr;
+    if (!t)
+        return false;
+    Edited(composition);
+    return t->MoveTrackItem(item, instance, LMFraction(unit));
+}
+
+bool TWCompositionsMgr::SetTrackItemUnits(int track, TWRhythmicItem* item, int instance, int units)
+{
+    TWComposition* composition = GetComposition(0);
+    TWInstrumentTrack* t = composition ? composition->GetTrack(track) : nullptr;
+    if (!t)
+        return false;
+    Edited(composition);
+    return t->SetTrackItemDuration(item, instance, units);
+}
+
+int TWCompositionsMgr::ViewPositionToUnits(int track, int position) const
+{
     TWComposition* composition = GetComposition(0);
     TWInstrumentTrack* t = composition ? composition->GetTrack(track) : nullptr;
     const int width = GetSettings()->GetTVBeatWidth();
     if (!t || width <= 0)
-        return false;
-    Edited(composition);
+        return 0;
+    const LMFraction units =
+        LMFraction(position) * t->GetTrackFactor() * GetSettings()->GetViewFraction() / LMFraction(width);
+    return static_cast<int>(std::clamp<long long>(TWTrackArrangement::Floor(units), -(1 << 30), 1 << 30));
+}
+
+int TWCompositionsMgr::ViewLengthToUnits(int track, int length) const
+{
+    TWComposition* composition = GetComposition(0);
+    TWInstrumentTrack* t = composition ? composition->GetTrack(track) : nullptr;
+    const int width = GetSettings()->GetTVBeatWidth();
+    if (!t || width <= 0)
+        return -1;
     const LMFraction units = LMFraction(length) * t->GetTrackFactor() / LMFraction(width);
-    const long long whole = TWTrackArrangement::Floor(units);
-    return t->SetTrackItemDuration(item, instance, static_cast<int>(std::min<long long>(whole, 1 << 30)));
+    return static_cast<int>(std::clamp<long long>(TWTrackArrangement::Floor(units), 0, 1 << 30));
 }
 
 bool TWCompositionsMgr::RemoveTrackItem(int track, TWRhythmicItem* item, int instance)

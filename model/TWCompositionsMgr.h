@@ -41,6 +41,18 @@ public:
     // Reads `path` into the slot. A file that cannot be read in full leaves
     // the slot empty (slot 0 gets a new song) and answers false.
     bool LoadComposition(const std::string& path, int index = 0);
+    // How OpenComposition went.
+    enum class OpenResult
+    {
+        whole,     // read in full
+        damaged,   // read up to damage: the tracks read in full are in the slot
+        newer,     // written by a newer program: refused, slot 0 gets a new song
+        unreadable // not a composition: slot 0 gets a new song
+    };
+    // Reads `path` into the slot as a song is opened: unlike LoadComposition,
+    // it keeps what a damaged file holds up to the damage and refuses a file
+    // of a newer version instead of opening it empty.
+    OpenResult OpenComposition(const std::string& path, int index = 0);
     // The tag of the file being read; "" when no read is in progress.
     const RWCString& GetCurrentReadingVersion() const;
 
@@ -48,6 +60,15 @@ public:
     TWRhythmicCycle* AddTrackItem(int track, int position, int length);
     bool MoveTrackItem(int track, TWRhythmicItem* item, int instance, int position);
     bool SetTrackItemDuration(int track, TWRhythmicItem* item, int instance, int length);
+    // The same edits in grid units of the track (1 / track factor beats), so
+    // that a position or length read from the arrangement comes back exact.
+    bool MoveTrackItemToUnit(int track, TWRhythmicItem* item, int instance, int unit);
+    bool SetTrackItemUnits(int track, TWRhythmicItem* item, int instance, int units);
+    // The grid unit at or before view position `position`, as MoveTrackItem
+    // takes it (0 without the track), and the whole units of a view length, as
+    // SetTrackItemDuration takes it (-1 without the track or a beat width).
+    int ViewPositionToUnits(int track, int position) const;
+    int ViewLengthToUnits(int track, int length) const;
     bool RemoveTrackItem(int track, TWRhythmicItem* item, int instance);
     bool RenameTrackItem(int track, TWRhythmicItem* item, int instance, const RWCString& name);
     bool SetTrackPatch(int track, const RWCString& patchName);
@@ -64,7 +85,11 @@ public:
     bool GetUndoFlag(int i) const { return i == 0 ? mUndoFlags[0] : mUndoFlags[1]; }
 
 private:
-    TWComposition* ReadComposition(const std::string& path);
+    // The composition read from `path`, or nil. With `keepDamaged`, a read
+    // that stopped at damage answers what was read and sets `damaged`.
+    TWComposition* ReadComposition(const std::string& path, bool keepDamaged, bool& damaged);
+    // Puts a composition read from `path` in the slot.
+    void Install(int index, TWComposition* composition, const std::string& path);
     void SetSlot(int index, TWComposition* composition);
     bool Edited(TWComposition* composition);
 

@@ -44,7 +44,12 @@ std::string TWLoopFiles::getNextAvailableBinaryName(const std::string& directory
         if (name.size() <= 2 + extension.size() || name.compare(0, 2, "RZ") != 0
             || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
             continue;
-        const std::string digits = name.substr(2, name.size() - 2 - extension.size());
+        std::string digits = name.substr(2, name.size() - 2 - extension.size());
+        // A quantized twin "RZnnnnnn_quant" holds its number too: a new file
+        // under that number would play the old twin.
+        const std::string twin = "_quant";
+        if (digits.size() > twin.size() && digits.compare(digits.size() - twin.size(), twin.size(), twin) == 0)
+            digits.resize(digits.size() - twin.size());
         if (digits.empty() || digits.size() > 18
             || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
@@ -55,7 +60,13 @@ std::string TWLoopFiles::getNextAvailableBinaryName(const std::string& directory
     }
     unsigned long long next = found ? highest + 1 : kFirstNumber;
     std::string name = "RZ" + std::to_string(next) + extension;
-    while (fs::exists(fs::path(directory) / name, ec))
+    auto taken = [&](const std::string& candidate)
+    {
+        const std::string stem = candidate.substr(0, candidate.size() - extension.size());
+        return fs::exists(fs::path(directory) / candidate, ec)
+               || fs::exists(fs::path(directory) / (stem + "_quant" + extension), ec);
+    };
+    while (taken(name))
         name = "RZ" + std::to_string(++next) + extension;
     return name;
 }

@@ -7,6 +7,17 @@ RW_DEFINE_COLLECTABLE(TWRhythmicCycle, TWClassIDs::RhythmicCycle)
 RW_DEFINE_COLLECTABLE(TWRhythmicPattern, TWClassIDs::RhythmicPattern)
 RW_DEFINE_COLLECTABLE(TWLoopSequence, TWClassIDs::LoopSequence)
 
+RWCollectable* TWBarMarks::insert(RWCollectable* p)
+{
+    if (!p)
+        return nullptr;
+    const unsigned h = p->hash();
+    if (RWCollectable* present = findIdentical(p, h))
+        return present;
+    add(p, h);
+    return p;
+}
+
 void TWRhythmicCycle::saveGuts(RWvostream& s) const
 {
     TWRhythmicSequence::saveGuts(s);

@@ -2,6 +2,14 @@
 
 #include "model/TWRhythmicSequence.h"
 
+// The bar marks of a cycle: saved as a set, but two equal marks that a file
+// holds are both kept, so that saving gives back what was read.
+class TWBarMarks : public RWSet
+{
+public:
+    RWCollectable* insert(RWCollectable* p) override;
+};
+
 // A loop: a sequence with a cycle fraction and bar marks (TWKhali, TWTali).
 // Its musical content is the file named by its underlying name.
 class TWRhythmicCycle : public TWRhythmicSequence
@@ -29,7 +37,7 @@ public:
 
 private:
     LMFraction mCycleFraction = 1;
-    RWSet mBarMarks;
+    TWBarMarks mBarMarks;
 };
 
 // A pattern: a sequence with nothing more of its own.

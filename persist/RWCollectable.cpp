@@ -132,7 +132,9 @@ RWCollectable* RWCollectable::recursiveRestoreFrom(RWvistream& s, RWCollectable*
     RWCollectable* object = into;
     if (!object)
     {
-        object = rwCreateFromFactory(id);
+        // The base class holds nothing of its own: an object of it would read
+        // nothing and leave the rest of its guts to desynchronise the stream.
+        object = id == RWClassIDs::collectable ? nullptr : rwCreateFromFactory(id);
         if (!object)
             throw RWInternalErr(RWMessages::noCreate(id));
         RWCreationLog::record(object);

@@ -251,7 +251,8 @@ TEST_F(Documents, ChosenNamesGetOneExtension)
     };
     const Case cases[] = { { "mysong", "mysong.nvz", "mysong" },
                            { "mysong.nvz", "mysong.nvz", "mysong" },
-                           { "Loud.NVZ", "Loud.NVZ.nvz", "Loud.NVZ" },
+                           { "Loud.NVZ", "Loud.NVZ", "Loud" }, // the extension in any case
+                           { "mixed.nVz", "mixed.nVz", "mixed" },
                            { "my.song", "my.song.nvz", "my.song" } };
     for (const auto& c : cases)
     {

@@ -202,4 +202,90 @@ namespace
         EXPECT_TRUE(Load(full));
         EXPECT_EQ(Song().GetTrackCount(), 2u);
     }
+
+    TEST_F(BadInputTest, OpeningADamagedSongKeepsTheTracksReadInFull)
+    {
+        using Result = TWCompositionsMgr::OpenResult;
+        MakeSoundtrackSong();
+        ASSERT_NE(AddLoop(1, 8, 4, "Take 2", "RZ100002.wav"), nullptr);
+        Song().GetTrack(1)->AddTrackEffect("Reverb");
+        Song().AddLoopRange(0, 960, 2);
+        ASSERT_TRUE(Mgr().SaveComposition(SongPath("Main.nvc")));
+        const std::string full = ReadFile(SongPath("Main.nvc"));
+
+        // Whole, newer and foreign files.
+        struct Case
+        {
+            const char* what;
+            std::string text;
+            Result result;
+            std::size_t tracks;
+        };
+        std::string newer = full;
+        newer.replace(newer.find("QN313"), 5, "QN314");
+        const Case cases[] = {
+            { "whole", full, Result::whole, 2 },
+            { "newer", newer, Result::newer, 0 },
+            { "a track as the whole file", WriteText([](RWvostream& s) { Track(s, 314); }), Result::unreadable, 0 },
+            { "nothing", "", Result::unreadable, 0 },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            WriteFile(SongPath("Main.nvc"), c.text);
+            EXPECT_EQ(Mgr().OpenComposition(SongPath("Main.nvc")), c.result);
+            ASSERT_NE(Mgr().GetComposition(0), nullptr);
+            EXPECT_EQ(Song().GetTrackCount(), c.tracks);
+            EXPECT_EQ(Song().GetVersionTag(), c.result == Result::whole ? "QN313" : "");
+        }
+
+        // Cut anywhere: the tracks read in full, never more as the cut comes
+        // earlier, and what was read can be edited, saved and read whole.
+        const std::size_t step = full.size() / 120 + 1;
+        std::size_t previous = 0;
+        for (std::size_t length = 0; length + 1 < full.size(); length += step)
+        {
+            SCOPED_TRACE(length);
+            WriteFile(SongPath("Main.nvc"), full.substr(0, length));
+            const Result result = Mgr().OpenComposition(SongPath("Main.nvc"));
+            EXPECT_TRUE(result == Result::damaged || result == Result::unreadable);
+            const std::size_t tracks = Song().GetTrackCount();
+            EXPECT_GE(tracks, previous);
+            previous = tracks;
+            for (std::size_t t = 0; t < tracks; ++t)
+            {
+                const auto items = Song().GetItemsInTrack(static_cast<int>(t));
+                EXPECT_EQ(items.size(), t == 0 ? 1u : 2u);
+            }
+            Mgr().AddTrackItem(0, 40, 4);
+            ASSERT_TRUE(Mgr().SaveComposition(SongPath("Out.nvc")));
+            EXPECT_EQ(Mgr().OpenComposition(SongPath("Out.nvc")), Result::whole);
+            EXPECT_EQ(Song().GetTrackCount(), tracks);
+        }
+        // Damaged in place: whatever opens can be used, saved and read whole.
+        for (std::size_t at = 0; at < full.size(); at += step)
+            for (char c : { '@', ':', '9', '"', '}' })
+            {
+                SCOPED_TRACE(std::to_string(at) + c);
+                std::string damaged = full;
+                damaged[at] = c;
+                WriteFile(SongPath("Main.nvc"), damaged);
+                Mgr().OpenComposition(SongPath("Main.nvc"));
+                const std::size_t tracks = Song().GetTrackCount();
+                for (std::size_t t = 0; t < tracks; ++t)
+                    Song().GetItemsInTrack(static_cast<int>(t));
+                Mgr().AddTrackItem(0, 40, 4);
+                ASSERT_TRUE(Mgr().SaveComposition(SongPath("Out.nvc")));
+                EXPECT_EQ(Mgr().OpenComposition(SongPath("Out.nvc")), Result::whole);
+                EXPECT_EQ(Song().GetTrackCount(), tracks);
+            }
+
+        // Cut at the control track, after the track list: both tracks are read.
+        const std::size_t control = full.rfind(":314");
+        ASSERT_NE(control, std::string::npos);
+        WriteFile(SongPath("Main.nvc"), full.substr(0, control));
+        EXPECT_EQ(Mgr().OpenComposition(SongPath("Main.nvc")), Result::damaged);
+        EXPECT_EQ(Song().GetTrackCount(), 2u);
+        EXPECT_EQ(Song().GetItemsInTrack(1).size(), 2u);
+    }
 } // namespace

@@ -87,6 +87,30 @@ namespace
         }
     }
 
+    TEST_F(LibraryFilesTest, EqualBarMarksOfACycleAllSurviveASave)
+    {
+        // Two taalis at one position, as an older editor could leave them.
+        LibraryFixture fixture;
+        auto* teental =
+            dynamic_cast<TWRhythmicCycle*>(fixture.Instrument().GetFactory()->GetItem("Loops\\Cycles\\Teental"));
+        ASSERT_NE(teental, nullptr);
+        auto* twin = fixture.Instrument().GetFactory()->Adopt(new TWTali(LMFraction(1, 4)));
+        teental->GetBarMarks().insert(twin);
+        ASSERT_EQ(teental->GetBarMarks().entries(), 4u);
+        const std::string first = rwSaveToString(&fixture.Instrument());
+
+        auto* read = dynamic_cast<TWInstrument*>(Read(first, "QN312"));
+        ASSERT_TRUE(mGood);
+        ASSERT_NE(read, nullptr);
+        auto* back = dynamic_cast<TWRhythmicCycle*>(read->GetFactory()->GetItem("Loops\\Cycles\\Teental"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetBarMarks().entries(), 4u);
+        EXPECT_EQ(rwSaveToString(read), first);
+        // The same object twice is still one mark.
+        back->GetBarMarks().insert(back->GetBarMarks().find(twin));
+        EXPECT_EQ(back->GetBarMarks().entries(), 4u);
+    }
+
     TEST_F(LibraryFilesTest, AReadLibraryHoldsWhatWasWritten)
     {
         LibraryFixture fixture;

@@ -43,6 +43,11 @@ namespace
             { { "RZ100002.mid", "RZtake.mid" }, ".mid", "RZ100003.mid" },
             { { "RZtake.mid" }, ".mid", "RZ100000.mid" },
             { { "RZ100000.mid", "RZ100000_quant.mid" }, ".mid", "RZ100001.mid" },
+            // A quantized twin holds its number, with or without its own file:
+            // a new file under that number would play the old twin.
+            { { "RZ100000.mid", "RZ100005_quant.mid" }, ".mid", "RZ100006.mid" },
+            { { "RZ100003_quant.mid" }, ".mid", "RZ100004.mid" },
+            { { "RZ100003_quant.mid" }, ".wav", "RZ100000.wav" },
         };
         int n = 0;
         for (const Case& c : cases)

@@ -243,14 +243,28 @@ namespace
 
     TEST(ObjectRead, UnregisteredClass)
     {
-        try
+        struct Case
         {
-            rwRestoreFromString(":999\n\\[\\]");
-            FAIL() << "no error raised";
-        }
-        catch (const RWInternalErr& e)
+            const char* text;
+            const char* error;
+        };
+        const Case cases[] = {
+            { ":999\n\\[\\]", "[NOCREATE] RWFactory: no create function for class with ID 999 (0x3e7)" },
+            // The abstract base holds nothing: an object of it would leave its
+            // guts to be read as what follows.
+            { ":32775\n\\[5\n\\]", "[NOCREATE] RWFactory: no create function for class with ID 32775 (0x8007)" },
+        };
+        for (const Case& c : cases)
         {
-            EXPECT_STREQ(e.what(), "[NOCREATE] RWFactory: no create function for class with ID 999 (0x3e7)");
+            try
+            {
+                std::unique_ptr<RWCollectable> p(rwRestoreFromString(c.text));
+                ADD_FAILURE() << "no error raised for " << c.text;
+            }
+            catch (const RWInternalErr& e)
+            {
+                EXPECT_STREQ(e.what(), c.error);
+            }
         }
     }
 
