@@ -605,9 +605,11 @@ void NVManager::releaseResources() {}
 void NVManager::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 {
     playback.renderBlock(info, currentSong.get());
-    // The recorder writes once the play position has reached the take's start.
-    if (playback.recorderShouldRun() && playback.getMode() == kPlaying && playback.getRecordingTrack() > 0)
-        recorder->setActive(true);
+    // The recorder writes from the sample heard at the take's start tick on; its
+    // callback ran just before this one, on the same block.
+    if (playback.recorderShouldRun() && playback.getMode() == kPlaying && playback.getRecordingTrack() > 0
+        && !recorder->isActive())
+        recorder->startInCurrentBlock(playback.getRecorderStartOffset());
 }
 
 // Recording and export ------------------------------------------------------------------
