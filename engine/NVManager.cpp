@@ -614,6 +614,26 @@ void NVManager::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 
 // Recording and export ------------------------------------------------------------------
 
+NVLatencyCalibration::Result NVManager::calibrateLatency()
+{
+    if (playback.getRecordingTrack() >= 0)
+    {
+        NVLatencyCalibration::Result refused;
+        refused.error = "Stop recording before measuring the latency.";
+        return refused;
+    }
+    setPlaybackMode(kStopped);
+    auto result = NVLatencyCalibration(deviceManager).run(recorder->getDeviceLatency());
+    if (result.ok)
+        settings.additionalLatency = result.additionalLatency;
+    juce::Logger::writeToLog(result.ok ? "Latency calibration: round trip " + juce::String(result.roundTrip)
+                                             + " samples, device reports " + juce::String(result.reported)
+                                             + ", AdditionalLatency " + juce::String(result.additionalLatency)
+                                             + " ms"
+                                       : "Latency calibration failed: " + result.error);
+    return result;
+}
+
 void NVManager::setRecordingAudioTrack(int track)
 {
     recording->setRecordingAudioTrack(track);
