@@ -328,7 +328,7 @@ namespace
     };
 }
 
-TEST_F(ClipBounce, TheMixIsEachFileAtItsStartSampleAtEveryBlockSize)
+TEST_F(ClipBounce, TheMixIsEachFileAtItsStartSampleAtEveryBlockSizeLiveAndBounced)
 {
     struct Loop
     {
@@ -370,14 +370,45 @@ TEST_F(ClipBounce, TheMixIsEachFileAtItsStartSampleAtEveryBlockSize)
     ASSERT_EQ(sampleOf(3) % 2, 1u); // odd positions
     ASSERT_EQ(sampleOf(7) % 2, 1u);
 
-    for (int blockSize : { 32, 512, 4096 })
+    // The bounce, and the audio callback as a device calls it. (The callback
+    // renders nothing in a block that advances less than a tick, about 46
+    // frames here, so its smallest block is 64.)
+    struct Render
     {
-        SCOPED_TRACE(blockSize);
-        const auto file = home.getChildFile("mix" + juce::String(blockSize) + ".aif");
-        ASSERT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, blockSize));
-        const auto mix = readBack(file).samples;
+        bool live;
+        int blockSize;
+    };
+    const Render renders[] = { { false, 32 }, { false, 512 }, { false, 4096 },
+                               { true, 64 },  { true, 512 },  { true, 4096 } };
+    for (const auto& r : renders)
+    {
+        SCOPED_TRACE((r.live ? "live, block " : "bounce, block ") + juce::String(r.blockSize));
+        juce::AudioBuffer<float> mix;
+        if (r.live)
+        {
+            engine->prepareToPlay(r.blockSize, kRate);
+            engine->setCurrentPos(0.0);
+            engine->setPlaybackMode(kPlayingNoRecord);
+            const int blocks = songEnd / r.blockSize + 1;
+            mix.setSize(2, blocks * r.blockSize);
+            juce::AudioBuffer<float> block(2, r.blockSize);
+            for (int b = 0; b < blocks; ++b)
+            {
+                block.clear();
+                engine->getNextAudioBlock(juce::AudioSourceChannelInfo(&block, 0, r.blockSize));
+                for (int c = 0; c < 2; ++c)
+                    mix.copyFrom(c, b * r.blockSize, block, c, 0, r.blockSize);
+            }
+            engine->setPlaybackMode(kStopped);
+        }
+        else
+        {
+            const auto file = home.getChildFile("mix" + juce::String(r.blockSize) + ".aif");
+            ASSERT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, r.blockSize));
+            mix = readBack(file).samples;
+            ASSERT_LT(mix.getNumSamples(), songEnd + r.blockSize); // whole blocks
+        }
         ASSERT_GE(mix.getNumSamples(), songEnd);
-        ASSERT_LT(mix.getNumSamples(), songEnd + blockSize); // whole blocks
         int mismatches = 0, firstMismatch = -1;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < songEnd; ++i)
