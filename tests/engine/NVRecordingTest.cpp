@@ -426,6 +426,9 @@ TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
         EXPECT_EQ(loop->name, c.expectedName);
         const auto kept = readBack(juce::File(engine->getLoopContent().getLoopFilePath(1, 0)));
         EXPECT_EQ(kept.channels, 1);
+        // The loop holds the whole file: its last word is not cut.
+        EXPECT_GE(engine->getSamplesFromTicks((juce::int64) (loop->end - loop->start) * 120),
+                  kept.samples.getNumSamples());
 
         // Where the take lies in the kept file, and what surrounds it.
         const int takeAt = c.loops.empty() ? 0 : engine->getSamplesFromTicks(startTick - loop->start * 120);
