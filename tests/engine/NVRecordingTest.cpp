@@ -427,7 +427,7 @@ TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
         const auto kept = readBack(juce::File(engine->getLoopContent().getLoopFilePath(1, 0)));
         EXPECT_EQ(kept.channels, 1);
         // The loop holds the whole file: its last word is not cut.
-        EXPECT_GE(engine->getSamplesFromTicks((juce::int64) (loop->end - loop->start) * 120),
+        EXPECT_GE(engine->getSamplesFromTicks((juce::int64)(loop->end - loop->start) * 120),
                   kept.samples.getNumSamples());
 
         // Where the take lies in the kept file, and what surrounds it.
@@ -603,5 +603,24 @@ TEST_F(RecordingTest, SamplesTheWriterCouldNotTakeAreCountedAndReported)
             EXPECT_TRUE(log.lines.joinIntoString("\n").contains("overrun: " + juce::String((juce::int64) lost)))
                 << log.lines.joinIntoString("\n");
         }
+    }
+}
+
+TEST_F(RecordingTest, CalibrationIsRefusedWhileArmedAndNeedsARunningDevice)
+{
+    engine->getSettings().additionalLatency = 7;
+    struct Case
+    {
+        bool armed;
+        const char* error;
+    };
+    for (const Case c : { Case { true, "Stop recording before measuring the latency." },
+                          Case { false, "No audio device is running." } })
+    {
+        engine->setRecordingAudioTrack(c.armed ? 1 : -1);
+        const auto result = engine->calibrateLatency();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(engine->getSettings().additionalLatency, 7); // kept as it was
     }
 }
