@@ -626,11 +626,12 @@ NVLatencyCalibration::Result NVManager::calibrateLatency()
     auto result = NVLatencyCalibration(deviceManager).run(recorder->getDeviceLatency());
     if (result.ok)
         settings.additionalLatency = result.additionalLatency;
-    juce::Logger::writeToLog(result.ok ? "Latency calibration: round trip " + juce::String(result.roundTrip)
-                                             + " samples, device reports " + juce::String(result.reported)
-                                             + ", AdditionalLatency " + juce::String(result.additionalLatency)
-                                             + " ms"
-                                       : "Latency calibration failed: " + result.error);
+    if (result.ok)
+        juce::Logger::writeToLog("Latency calibration: round trip " + juce::String(result.roundTrip)
+                                 + " samples, the device reports " + juce::String(result.reported)
+                                 + "; AdditionalLatency " + juce::String(result.additionalLatency) + " ms");
+    else
+        juce::Logger::writeToLog("Latency calibration failed: " + result.error);
     return result;
 }
 
