@@ -111,7 +111,7 @@ void NVPlayback::renderPreview(juce::AudioBuffer<float>& out, NVSong* song)
 void NVPlayback::noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song)
 {
     // The sample heard at the start tick, placed as setCurrentPos places the cursor.
-    const double tempo = song != nullptr ? (double) song->getTempo() : 120.0;
+    const double tempo = song != nullptr && song->getTempo() > 0 ? (double) song->getTempo() : 120.0;
     const auto startSample =
         (juce::uint64) juce::jmax(0, NVTimeUnits::samplesFromTicks(recordingStartTick.load(), sampleRate, tempo));
     const auto position = playPosition.load();
