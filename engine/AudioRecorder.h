@@ -7,7 +7,7 @@
 
 // Writes the device input into a file while the song plays: a second audio
 // callback beside the engine's. Armed with a file on the message thread, it
-// starts writing once the engine's callback sets its active flag, and hands
+// starts writing once the engine's callback tells it where the take starts, and hands
 // each block to a threaded writer whose own thread, "Audio Recorder Thread",
 // puts it on disk.
 //
@@ -28,12 +28,13 @@ public:
     ~AudioRecorder() override;
 
     // Stops any take and prepares a new one in `file`: the first `skipSamples`
-    // samples after activation are dropped (the latency) and at most
+    // samples from the take's start are dropped (the latency) and at most
     // `maxSamples` are kept after them (0 keeps everything). The file is deleted
     // first; without a running device (sample rate 0) nothing more is done.
     void armRecording(const juce::File& file, int skipSamples, juce::uint64 maxSamples);
     // Ends the take and closes its file; the recorded length in samples
-    // (samples received since arming minus the latency; 0 or less for none).
+    // (samples received since the take's start minus the latency, at most the
+    // maximum; 0 or less for none).
     double stop();
 
     // Called by the engine's callback once its block reaches the recording start,
