@@ -48,6 +48,8 @@ int NVCommandLine::run(const juce::StringArray& args)
         return listEngines();
     if (command == "render-note")
         return renderNote(args);
+    if (command == "calibrate")
+        return calibrate(args);
     if (command == "info")
         return NVSongCommands(out, err).info(args);
     if (command == "render")
@@ -80,6 +82,9 @@ int NVCommandLine::printHelp()
         << "                       bounce a song archive into an AIFF or MP3 file\n"
         << "  new SOUNDTRACK -o SONG.nvz [--rate R]\n"
         << "                       make a song from a soundtrack and save it\n"
+        << "  calibrate [--wait SECONDS]\n"
+        << "                       measure the audio device's round trip and store the latency it\n"
+        << "                       does not report as AdditionalLatency (see calibrate --help)\n"
         << "\nThe environment variable NADAVO_HOME moves every per-user file under one folder.\n";
     return 0;
 }
@@ -199,5 +204,60 @@ int NVCommandLine::renderNote(const juce::StringArray& args)
     writer->writeFromAudioSampleBuffer(result, 0, total);
     out << "wrote " << outFile.getFullPathName() << " (" << instrument->name << ", note " << note << ", peak "
         << result.getMagnitude(0, total) << ")\n";
+    return 0;
+}
+
+int NVCommandLine::calibrate(const juce::StringArray& args)
+{
+    double waitSeconds = 0.0;
+    for (int i = 1; i < args.size(); ++i)
+    {
+        if (args[i] == "--help" || args[i] == "-h")
+        {
+            out << "usage: nadavo calibrate [--wait SECONDS]\n\n"
+                << "Plays a test signal out of the audio device, records it back and measures the delay to\n"
+                << "the sample. Connect the outputs to the inputs first (a cable, a loopback connection, or\n"
+                << "the microphone in front of the speakers). What the device does not report itself is\n"
+                << "stored in the settings as AdditionalLatency, in milliseconds, and takes are placed with it.\n\n"
+                << "  --wait SECONDS   wait after opening the device, to make the connections (0 to 60)\n\n"
+                << "Exit codes: 0 measured and stored, 1 no device or no signal came back, 2 usage error.\n";
+            return 0;
+        }
+        if (args[i] == "--wait" && i + 1 < args.size())
+        {
+            const auto text = args[++i].trim();
+            waitSeconds = text.getDoubleValue();
+            if (!text.containsOnly("0123456789.") || waitSeconds < 0.0 || waitSeconds > 60.0)
+                return usageError("--wait needs a number of seconds from 0 to 60");
+            continue;
+        }
+        return usageError("calibrate: unknown argument '" + args[i] + "'");
+    }
+
+    EngineSession session;
+    auto& engine = session.engine();
+    engine.initialiseAudio();
+    auto* device = engine.getDeviceManager().getCurrentAudioDevice();
+    if (device == nullptr)
+    {
+        err << "nadavo: no audio device could be opened; nothing was measured\n";
+        return 1;
+    }
+    // The device starts calling back, and the user makes the connections.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300 + (int) (waitSeconds * 1000.0));
+
+    const auto result = engine.calibrateLatency();
+    if (!result.ok)
+    {
+        err << "nadavo: " << result.error << "\n";
+        return 1;
+    }
+    const auto ms = [&](int samples) { return juce::String(samples * 1000.0 / result.sampleRate, 2); };
+    out << "device:             " << device->getTypeName() << " / " << device->getName() << ", " << result.sampleRate
+        << " Hz, " << device->getCurrentBufferSizeSamples() << " samples per block\n"
+        << "round trip:         " << result.roundTrip << " samples (" << ms(result.roundTrip) << " ms)\n"
+        << "device reports:     " << result.reported << " samples (" << ms(result.reported) << " ms)\n"
+        << "correlation:        " << juce::String(result.correlation, 3) << "\n"
+        << "AdditionalLatency = " << result.additionalLatency << " ms (stored)\n";
     return 0;
 }

@@ -28,6 +28,7 @@ private:
     int listDevices();
     int listEngines();
     int renderNote(const juce::StringArray& args);
+    int calibrate(const juce::StringArray& args);
 
     std::ostream& out;
     std::ostream& err;

@@ -1,5 +1,7 @@
 #include "engine/AudioRecorder.h"
 
+#include <algorithm>
+
 AudioRecorder::AudioRecorder()
 {
     thread.startThread();
@@ -17,6 +19,8 @@ void AudioRecorder::armRecording(const juce::File& file, int skipSamples, juce::
     {
         const juce::ScopedLock sl(lock);
         received = 0;
+        lost = 0;
+        writtenTo = 0;
         skip = juce::jmax(0, skipSamples);
         maxSamples = maximum;
     }
@@ -35,7 +39,8 @@ void AudioRecorder::armRecording(const juce::File& file, int skipSamples, juce::
         return;
     stream.release(); // the file writer owns it now
 
-    auto threaded = std::make_unique<juce::AudioFormatWriter::ThreadedWriter>(fileWriter.release(), thread, 32768);
+    auto threaded =
+        std::make_unique<juce::AudioFormatWriter::ThreadedWriter>(fileWriter.release(), thread, writerBufferSize);
     const juce::ScopedLock sl(lock);
     writer = std::move(threaded);
     activeWriter = writer.get();
@@ -58,45 +63,82 @@ double AudioRecorder::stop()
     return length;
 }
 
+void AudioRecorder::startInCurrentBlock(int offset)
+{
+    takeStart = blockStart.load() + (juce::uint64) juce::jmax(0, offset);
+    active = true;
+}
+
+void AudioRecorder::setActive(bool shouldBeActive)
+{
+    if (shouldBeActive && !active.load())
+        takeStart = clock.load();
+    active = shouldBeActive;
+}
+
+void AudioRecorder::writeRange(const float* data, juce::uint64 begin, juce::uint64 end)
+{
+    // The take: from its start plus the latency, at most maxSamples long.
+    const auto keepFrom = takeStart.load() + (juce::uint64) skip;
+    const auto keepTo = maxSamples > 0 ? keepFrom + maxSamples : end;
+    const auto first = juce::jmax(begin, keepFrom, writtenTo);
+    const auto last = juce::jmin(end, keepTo);
+    if (first >= last)
+        return;
+    const int count = (int) (last - first);
+    bool taken = true;
+    if (data != nullptr)
+    {
+        const float* channel[1] = { data + (first - begin) };
+        taken = activeWriter->write(channel, count);
+    }
+    else
+    {
+        static const float silence[1024] {};
+        for (int done = 0; done < count && taken; done += 1024)
+        {
+            const float* channel[1] = { silence };
+            taken = activeWriter->write(channel, juce::jmin(1024, count - done));
+        }
+    }
+    if (!taken)
+        lost += (juce::uint64) count; // the writer's buffer was full: a gap in the take
+    writtenTo = last;
+}
+
 void AudioRecorder::audioDeviceIOCallbackWithContext(const float* const* inputChannelData, int numInputChannels,
                                                      float* const* outputChannelData, int numOutputChannels,
                                                      int numSamples, const juce::AudioIODeviceCallbackContext&)
 {
+    const auto begin = clock.load();
+    const auto end = begin + (juce::uint64) juce::jmax(0, numSamples);
+    const float* input = numInputChannels > 0 ? inputChannelData[0] : nullptr; // the take is mono
     {
         // Arming and stopping hold the lock only to swap a pointer; the block
         // that meets them is let go rather than waited for.
         const juce::ScopedTryLock sl(lock);
         if (sl.isLocked() && active.load() && numSamples > 0)
         {
-            const auto from = received.load();
-            const auto to = from + (juce::uint64) numSamples;
-            // The part of the block past the latency and within the maximum length.
-            const auto keepFrom = (juce::uint64) skip;
-            const auto keepTo = maxSamples > 0 ? keepFrom + maxSamples : to;
-            const auto first = juce::jmax(from, keepFrom);
-            const auto last = juce::jmin(to, keepTo);
-            if (activeWriter != nullptr && first < last)
+            if (activeWriter != nullptr)
             {
-                const int offset = (int) (first - from);
-                const int count = (int) (last - first);
-                if (numInputChannels > 0 && inputChannelData[0] != nullptr)
-                {
-                    const float* channel[1] = { inputChannelData[0] + offset }; // the take is mono
-                    activeWriter->write(channel, count);
-                }
-                else
-                {
-                    static const float silence[1024] {};
-                    for (int done = 0; done < count; done += 1024)
-                    {
-                        const float* channel[1] = { silence };
-                        activeWriter->write(channel, juce::jmin(1024, count - done));
-                    }
-                }
+                // The rest of the block the take started in, then this one.
+                writeRange(keptLength > 0 ? keptBlock.data() : nullptr, keptFrom, keptFrom + (juce::uint64) keptLength);
+                writeRange(input, begin, end);
             }
-            received = to;
+            const auto start = takeStart.load();
+            received = end > start ? end - start : 0;
         }
     }
+
+    // Kept for the engine, which may find the take's start inside this block.
+    keptLength = juce::jmin(juce::jmax(0, numSamples), keptBlockCapacity);
+    keptFrom = end - (juce::uint64) keptLength;
+    if (input != nullptr)
+        std::copy(input + (numSamples - keptLength), input + numSamples, keptBlock.begin());
+    else
+        std::fill(keptBlock.begin(), keptBlock.begin() + keptLength, 0.0f);
+    blockStart = begin;
+    clock = end;
 
     for (int c = 0; c < numOutputChannels; ++c)
         if (outputChannelData[c] != nullptr)

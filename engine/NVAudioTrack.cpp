@@ -125,6 +125,29 @@ std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples(int i) const
     return buffer;
 }
 
+void NVAudioTrack::mixClips(const std::vector<Clip>& clips, juce::uint64 blockStart, juce::AudioBuffer<float>& out)
+{
+    const auto blockEnd = blockStart + (juce::uint64) out.getNumSamples();
+    for (const auto& clip : clips)
+    {
+        const auto* source = clip.samples;
+        if (source == nullptr || source->getNumChannels() == 0)
+            continue;
+        // The clip sounds from its start to its end, and never past its file.
+        const auto clipEnd = juce::jmin(clip.end, clip.start + (juce::uint64) source->getNumSamples());
+        const auto from = juce::jmax(clip.start, blockStart);
+        const auto to = juce::jmin(clipEnd, blockEnd);
+        if (from >= to)
+            continue;
+        const int destStart = (int) (from - blockStart);
+        const int sourceStart = (int) (from - clip.start);
+        const int count = (int) (to - from);
+        out.addFrom(0, destStart, *source, 0, sourceStart, count);
+        if (out.getNumChannels() > 1)
+            out.addFrom(1, destStart, *source, source->getNumChannels() > 1 ? 1 : 0, sourceStart, count);
+    }
+}
+
 void NVAudioTrack::processSlice(juce::int64, juce::int64, juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (mute)
@@ -133,31 +156,7 @@ void NVAudioTrack::processSlice(juce::int64, juce::int64, juce::AudioBuffer<floa
     const auto p = renderPosition;
 
     const juce::ScopedLock sl(lock); // clips come and go under it
-    const Clip* clip = nullptr;
-    for (auto& c : clips)
-    {
-        if (c.start <= p && p < c.end)
-        {
-            clip = &c;
-            break;
-        }
-    }
-
-    if (clip != nullptr)
-    {
-        const int wanted = (int) juce::jmin((juce::uint64) n, clip->end - p);
-        // Every file is held in memory: playing and recording never wait on the disk.
-        const juce::AudioBuffer<float>* source = clip->samples;
-        const juce::uint64 from = p - clip->start;
-        if (source != nullptr && from < (juce::uint64) source->getNumSamples())
-        {
-            const int count = (int) juce::jmin((juce::uint64) wanted, (juce::uint64) source->getNumSamples() - from);
-            const int right = source->getNumChannels() > 1 ? 1 : 0;
-            buffer.addFrom(0, 0, *source, 0, (int) from, count);
-            if (buffer.getNumChannels() > 1)
-                buffer.addFrom(1, 0, *source, right, (int) from, count);
-        }
-    }
+    mixClips(clips, p, buffer);
 
     processEffects(buffer);
     buffer.applyGain(0, 0, n, juce::jmin(1.0f, 2.0f * (1.0f - pan)) * volume);

@@ -26,10 +26,15 @@ public:
 
     bool isAudioTrack() const override { return true; }
     void clearEvents() override;
-    // Adds the one clip under the block's first sample to the start of the
-    // buffer, then runs the effects and applies volume and pan. Reads memory only.
+    // Adds every clip that sounds in the block, each from its own first sample,
+    // then runs the effects and applies volume and pan. Reads memory only.
     void processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
                       juce::MidiBuffer& midi) override;
+    // Adds to `out` every clip that sounds in the block whose first sample is
+    // `blockStart`: each from its own start sample to its end (or the end of its
+    // file), so clips may start and end anywhere in a block and share one. A mono
+    // file feeds both channels. Reads memory only; allocates nothing.
+    static void mixClips(const std::vector<Clip>& clips, juce::uint64 blockStart, juce::AudioBuffer<float>& out);
     // The play position, in samples, of the block processSlice renders next.
     void setRenderPosition(juce::uint64 samples) { renderPosition = samples; }
 

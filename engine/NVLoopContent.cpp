@@ -11,6 +11,8 @@
 #include "model/TWLoopFiles.h"
 #include "model/TWRhythmicSequence.h"
 
+#include <cmath>
+
 std::unique_ptr<juce::AudioFormatReader> NVLoopContent::openAudioFile(const juce::File& file)
 {
     return NVAudioFileIO::openLoopFile(file);
@@ -27,19 +29,23 @@ int NVLoopContent::getSignaturesEstimate(const juce::String& path) const
     const juce::File file(path);
     if (!file.existsAsFile())
         return 4;
-    double quarterBeats = 0.0;
+    int estimate = 0;
     if (path.endsWithIgnoreCase(".mid"))
     {
-        quarterBeats = 4.0 * NVMidiFiles::getNumBeats(file);
+        estimate = (int) (4.0 * NVMidiFiles::getNumBeats(file));
     }
     else if (auto reader = openAudioFile(file))
     {
         // Its duration: a file at another rate than the device's is resampled, not sped up.
         const double rate = reader->sampleRate;
         if (rate > 0.0)
-            quarterBeats = 4.0 * owner.getTempo() * (double) reader->lengthInSamples / (60.0 * rate);
+        {
+            // Rounded up, so the loop holds the whole file and its last word is heard.
+            // (A sample is far more than the margin, which only absorbs rounding.)
+            const double quarterBeats = 4.0 * owner.getTempo() * (double) reader->lengthInSamples / (60.0 * rate);
+            estimate = (int) std::ceil(quarterBeats - 1.0e-6);
+        }
     }
-    const int estimate = (int) quarterBeats;
     return estimate <= 3 ? 4 : estimate;
 }
 

@@ -22,7 +22,9 @@ public:
     static std::unique_ptr<juce::AudioFormatReader> openAudioFile(const juce::File& file);
     // The length of an audio file in samples; 0 when it cannot be read.
     static juce::int64 getFileNumSamples(const juce::File& file);
-    // The length of a file in quarter beats, for placing it on a track; at least 4.
+    // The length of a file in quarter beats, for placing it on a track as a new
+    // loop: whole quarter beats, rounded up for audio so the whole file plays;
+    // at least 4.
     int getSignaturesEstimate(const juce::String& path) const;
 
     // The loop's own file (not its quantized twin); "" when there is none.

@@ -618,12 +618,35 @@ void NVManager::releaseResources() {}
 void NVManager::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 {
     playback.renderBlock(info, currentSong.get());
-    // The recorder writes once the play position has reached the take's start.
-    if (playback.recorderShouldRun() && playback.getMode() == kPlaying && playback.getRecordingTrack() > 0)
-        recorder->setActive(true);
+    // The recorder writes from the sample heard at the take's start tick on; its
+    // callback ran just before this one, on the same block.
+    if (playback.recorderShouldRun() && playback.getMode() == kPlaying && playback.getRecordingTrack() > 0
+        && !recorder->isActive())
+        recorder->startInCurrentBlock(playback.getRecorderStartOffset());
 }
 
 // Recording and export ------------------------------------------------------------------
+
+NVLatencyCalibration::Result NVManager::calibrateLatency()
+{
+    if (playback.getRecordingTrack() >= 0)
+    {
+        NVLatencyCalibration::Result refused;
+        refused.error = "Stop recording before measuring the latency.";
+        return refused;
+    }
+    setPlaybackMode(kStopped);
+    auto result = NVLatencyCalibration(deviceManager).run(recorder->getDeviceLatency());
+    if (result.ok)
+        settings.additionalLatency = result.additionalLatency;
+    if (result.ok)
+        juce::Logger::writeToLog("Latency calibration: round trip " + juce::String(result.roundTrip)
+                                 + " samples, the device reports " + juce::String(result.reported)
+                                 + "; AdditionalLatency " + juce::String(result.additionalLatency) + " ms");
+    else
+        juce::Logger::writeToLog("Latency calibration failed: " + result.error);
+    return result;
+}
 
 void NVManager::setRecordingAudioTrack(int track)
 {

@@ -2,6 +2,7 @@
 #include "engine/AudioRecorder.h"
 #include "engine/NVDialogHost.h"
 #include "engine/NVExport.h"
+#include "engine/NVLatencyCalibration.h"
 #include "engine/NVMidiTrack.h"
 #include "engine/NVPlayHead.h"
 #include "engine/NVPlayback.h"
@@ -241,6 +242,10 @@ public:
     bool bounceSongAsAudioFile(const juce::File& file, bool flag, double sampleRate, int blockSize);
     bool exportSong(const juce::File& target, NVExport::Encoder mode);
     NVExport& getExport() { return *exporter; }
+    // Measures the device's round trip with a test signal (playback stops first)
+    // and, when it succeeds, stores what the device does not report itself as
+    // the additional latency. Refused while a track is armed for recording.
+    NVLatencyCalibration::Result calibrateLatency();
 
     // AudioSource -----------------------------------------------------------------------
     void prepareToPlay(int samplesPerBlockExpected, double newSampleRate) override;

@@ -2,6 +2,7 @@
 
 #include "engine/NVPlayHead.h"
 #include "engine/NVSong.h"
+#include "engine/NVTimeUnits.h"
 
 #include <cmath>
 
@@ -107,6 +108,25 @@ void NVPlayback::renderPreview(juce::AudioBuffer<float>& out, NVSong* song)
     }
 }
 
+void NVPlayback::noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song)
+{
+    // The sample heard at the start tick, placed as setCurrentPos places the cursor.
+    const double tempo = song != nullptr && song->getTempo() > 0 ? (double) song->getTempo() : 120.0;
+    const auto startSample =
+        (juce::uint64) juce::jmax(0, NVTimeUnits::samplesFromTicks(recordingStartTick.load(), sampleRate, tempo));
+    const auto position = playPosition.load();
+    const auto tick = (juce::int64)(480.0 * positionInBeats.load());
+    const auto stop = recordingStopTick.load();
+    if (position + (juce::uint64) input.getNumSamples() <= startSample || (stop >= 1 && tick >= stop))
+        return;
+    if (!recorderStarted.load())
+    {
+        recorderStartOffset = startSample > position ? (int) (startSample - position) : 0;
+        recorderStarted = true;
+    }
+    feedLevelRing(input);
+}
+
 void NVPlayback::renderBlock(const juce::AudioSourceChannelInfo& info, NVSong* song)
 {
     auto& device = *info.buffer;
@@ -134,15 +154,7 @@ void NVPlayback::renderBlock(const juce::AudioSourceChannelInfo& info, NVSong* s
     }
 
     if (current == kPlaying && recordingTrack.load() > 0)
-    {
-        const auto tick = (juce::int64)(480.0 * positionInBeats.load());
-        const auto stop = recordingStopTick.load();
-        if (tick >= recordingStartTick.load() && (stop < 1 || tick < stop))
-        {
-            recorderStarted = true;
-            feedLevelRing(out);
-        }
-    }
+        noteRecordingStart(out, song);
 
     out.clear();
     if (song == nullptr || sampleRate <= 0.0)

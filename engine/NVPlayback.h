@@ -80,8 +80,11 @@ public:
     }
     juce::int64 getRecordingStartTick() const { return recordingStartTick.load(); }
     juce::int64 getRecordingStopTick() const { return recordingStopTick.load(); }
-    // Set when the callback reaches the recording start; the recorder watches it.
+    // Set when a block reaches the recording start; the recorder watches it.
     bool recorderShouldRun() const { return recorderStarted.load(); }
+    // Where in that block the start tick lies, in samples from the block's start
+    // (0 when playback began past it).
+    int getRecorderStartOffset() const { return recorderStartOffset.load(); }
     void clearRecorderStart() { recorderStarted = false; }
 
     // The input level ring: the mean absolute input over each run of samplesPerEntry frames.
@@ -98,6 +101,8 @@ private:
     void renderPreview(juce::AudioBuffer<float>& out, NVSong* song);
     void renderAudition(juce::AudioBuffer<float>& out);
     void feedLevelRing(const juce::AudioBuffer<float>& input);
+    // Before the block is rendered: notes where the take starts and feeds the level ring.
+    void noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song);
 
     std::atomic<TLPlaybackMode> mode { kStopped };
     std::atomic<bool> processLocked { false };
@@ -117,6 +122,7 @@ private:
     std::atomic<juce::int64> recordingStartTick { 0 };
     std::atomic<juce::int64> recordingStopTick { 0 };
     std::atomic<bool> recorderStarted { false };
+    std::atomic<int> recorderStartOffset { 0 };
 
     std::array<float, levelRingSize> levelRing {};
     std::atomic<int> levelIndex { 0 };

@@ -39,10 +39,13 @@ void NVRecording::setRecordingAudioTrack(int track)
         playback.clearRecorderStart();
         const bool written = recorder.isRecording(); // false when no device ran at arming
         lastTakeLength = recorder.stop();
+        lastTakeLostSamples = written ? recorder.getLostSamples() : 0;
         if (!written)
             lastTakeLength = 0.0;
         if (lastTakeLength <= 0.0)
             getTakeFile().deleteFile();
+        else
+            reportLostSamples();
         return;
     }
 
@@ -122,13 +125,53 @@ bool NVRecording::stopRecording()
     return saveAudioRecording(track, false);
 }
 
+void NVRecording::reportLostSamples()
+{
+    if (lastTakeLostSamples == 0)
+        return;
+    const double rate = owner.getSampleRate();
+    const auto count = juce::String((juce::int64) lastTakeLostSamples);
+    const auto seconds = rate > 0.0 ? juce::String((double) lastTakeLostSamples / rate, 3) : juce::String("?");
+    juce::Logger::writeToLog("Recorder overrun: " + count + " samples (" + seconds
+                             + " s) of the take could not be written and are missing from it");
+    owner.getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Recording incomplete",
+                                         "The computer could not write your take to the disk fast enough: " + count
+                                             + " samples (" + seconds + " seconds) are missing from it.",
+                                         { "OK" });
+}
+
+juce::File NVRecording::keepUnsavedTake(const juce::File& take, const juce::String& why)
+{
+    // Out of the song temp folder, which the next take and the next song clear.
+    const auto folder = juce::File(owner.getUserPath()).getChildFile("Unsaved recordings");
+    auto kept = take;
+    if (folder.createDirectory())
+    {
+        const auto target = folder.getNonexistentChildFile(
+            "Recording " + juce::Time::getCurrentTime().formatted("%Y-%m-%d %H-%M-%S"), ".aif", false);
+        if (take.moveFileTo(target))
+            kept = target;
+    }
+    juce::Logger::writeToLog("Recording not kept (" + why + "); the take is in " + kept.getFullPathName());
+    owner.getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Recording not kept",
+                                         "Your take could not be added to the song: " + why
+                                             + ".\n\nIt has been kept in this file:\n" + kept.getFullPathName(),
+                                         { "OK" });
+    return kept;
+}
+
 bool NVRecording::saveAudioRecording(int trackIndex, bool ask)
 {
     auto* song = owner.getCurrentSong();
     auto* track = owner.getTrack(trackIndex);
     const auto take = getTakeFile();
-    if (song == nullptr || track == nullptr || !take.existsAsFile())
+    if (!take.existsAsFile())
         return false;
+    if (song == nullptr || track == nullptr)
+    {
+        keepUnsavedTake(take, "the track it was recorded on no longer exists");
+        return false;
+    }
     if (ask)
     {
         const int answer = owner.getDialogHost().showMessageBox(NVDialogHost::Icon::info, "Save recording",
@@ -146,33 +189,38 @@ bool NVRecording::saveAudioRecording(int trackIndex, bool ask)
     song->getLoopsInBounds(trackIndex, f, g, first, last);
 
     bool kept = false;
+    juce::String why;
     if (first < 0)
     {
         // At the take's own quarter beat: a pixel would round it away at most zooms.
         kept = owner.dragFileToTrackAt(trackIndex, f, take.getFullPathName(), "New recording", 0, true, false);
+        why = "it could not be placed on the track at its start";
     }
     else
     {
-        kept = recordOver(trackIndex, first, last, f, g);
+        kept = recordOver(trackIndex, first, last, f, g, why);
         owner.refreshMIDIEvents();
     }
-    take.deleteFile();
+    if (kept)
+        take.deleteFile();
+    else
+        keepUnsavedTake(take, why);
     return kept;
 }
 
-bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
+bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g, juce::String& why)
 {
     auto* track = owner.getTrack(trackIndex);
     auto& content = owner.getLoopContent();
     const auto take = getTakeFile();
     const auto startTick = getRecordingStartTick();
     const double rate = owner.getSampleRate();
-    const double quarterBeatsPerSecond = owner.getTempo() * 4.0 / 60.0;
 
     juce::String result = take.getFullPathName();
     juce::String name = "New recording";
     int start = f;
-    double resultStartSeconds = (double) startTick / NVTimeUnits::ticksPerBeat * 60.0 / owner.getTempo();
+    // Where the result starts, in samples as clips are placed.
+    juce::int64 resultStart = owner.getSamplesFromTicks(startTick);
 
     // Punched in: the first loop up to the take, the take from there on.
     const auto* firstLoop = track->getLoop(first);
@@ -182,27 +230,31 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
             juce::jmax((juce::int64) 0, startTick - (juce::int64) firstLoop->start * NVTimeUnits::ticksPerQuarterBeat);
         const auto merged = owner.mergeAudioFile(content.getLoopFilePath(trackIndex, first), result,
                                                  owner.getSamplesFromTicks(offsetTicks), false);
+        why = "it could not be merged with the loop it was recorded over";
         if (merged.isEmpty())
             return false;
         result = merged;
         name = firstLoop->name;
         start = firstLoop->start;
         // The result begins where the first loop does.
-        resultStartSeconds = firstLoop->start / quarterBeatsPerSecond;
+        resultStart = owner.getSamplesFromTicks((juce::int64) firstLoop->start * NVTimeUnits::ticksPerQuarterBeat);
     }
 
     // Punched out inside the last loop: the rest of that loop follows the result.
     const auto* lastLoop = track->getLoop(last);
     if ((last != first || f < lastLoop->start) && lastLoop->start < g && g < lastLoop->end)
     {
-        double resultSeconds = 0.0;
-        if (auto reader = NVAudioFileIO::openLoopFile(juce::File(result)); reader != nullptr && rate > 0.0)
-            resultSeconds = (double) reader->lengthInSamples / rate;
-        const double t = resultSeconds + resultStartSeconds - lastLoop->start / quarterBeatsPerSecond;
-        if (t > 0.0)
+        juce::int64 resultLength = 0;
+        if (auto reader = NVAudioFileIO::openLoopFile(juce::File(result)); reader != nullptr)
+            resultLength = reader->lengthInSamples;
+        // The last loop goes on from where the result ends.
+        const juce::int64 t =
+            resultLength + resultStart
+            - owner.getSamplesFromTicks((juce::int64) lastLoop->start * NVTimeUnits::ticksPerQuarterBeat);
+        if (t > 0 && rate > 0.0)
         {
-            const auto merged =
-                owner.mergeAudioFile(result, content.getLoopFilePath(trackIndex, last), (juce::int64)(t * rate), true);
+            const auto merged = owner.mergeAudioFile(result, content.getLoopFilePath(trackIndex, last), t, true);
+            why = "it could not be merged with the loop it was recorded over";
             if (merged.isEmpty())
                 return false;
             result = merged;
@@ -215,6 +267,7 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
             NVText::toPath(take.getFullPathName()), NVText::toPath(owner.getCurrentGroovesTempFolder(false))));
     else
         fileName = juce::File(result).getFileName();
+    why = "it could not be copied into the song's folder";
     if (fileName.isEmpty())
         return false;
     const int length = content.getSignaturesEstimate(
@@ -224,5 +277,6 @@ bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g)
     undo.beginNewTransaction();
     for (int i = first; i <= last; ++i)
         undo.perform(new DeleteLoopAction(owner, trackIndex, first));
+    why = "the loops it was recorded over could not be replaced";
     return undo.perform(new AddLoopAction(owner, trackIndex, start, length, fileName, name));
 }

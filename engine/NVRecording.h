@@ -11,7 +11,8 @@ class NVManager;
 //
 // The take is written to "audio_input.aif" in the song temp folder; when it
 // stops, it becomes a loop of the track, or is merged with the loops it was
-// recorded over, in one undoable step.
+// recorded over, in one undoable step. A take that cannot be kept is never
+// deleted: it is moved out of the temp folder and the user is told where.
 class NVRecording
 {
 public:
@@ -49,12 +50,22 @@ public:
     juce::File getTakeFile() const;
     // The length the recorder reported when the last take stopped, in samples.
     double getLastTakeLength() const { return lastTakeLength; }
+    // Samples of the last take its writer could not take (gaps in the file).
+    juce::uint64 getLastTakeLostSamples() const { return lastTakeLostSamples; }
 
 private:
-    // Replaces loops first..last with one loop holding the take written over them.
-    bool recordOver(int track, int first, int last, int f, int g);
+    // Replaces loops first..last with one loop holding the take written over them;
+    // on failure, `why` says what went wrong.
+    bool recordOver(int track, int first, int last, int f, int g, juce::String& why);
+    // A take that could not become a loop: moved out of the temp folder (to
+    // "Unsaved recordings" in the user folder), logged, and the user told where
+    // it is and why. Returns where it is.
+    juce::File keepUnsavedTake(const juce::File& take, const juce::String& why);
+    // Logs and tells the user how many samples the last take lost, if any.
+    void reportLostSamples();
 
     NVManager& owner;
     AudioRecorder& recorder;
     double lastTakeLength = 0.0;
+    juce::uint64 lastTakeLostSamples = 0;
 };

@@ -43,6 +43,9 @@ TEST(NVCommandLine, UsageErrorsExitTwo)
         { { "render-note", "Tabla" }, "needs INSTRUMENT NOTE" },
         { { "render-note", "Tabla", "200", "x.wav" }, "NOTE must be" },
         { { "render-note", "Tabla", "60", "x.wav", "0" }, "VELOCITY" },
+        { { "calibrate", "--wait", "soon" }, "--wait needs a number of seconds" },
+        { { "calibrate", "--wait", "61" }, "--wait needs a number of seconds" },
+        { { "calibrate", "--loud" }, "unknown argument '--loud'" },
     };
     for (const auto& c : cases)
     {
@@ -51,6 +54,24 @@ TEST(NVCommandLine, UsageErrorsExitTwo)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("usage: nadavo"), std::string::npos) << r.err;
     }
+}
+
+TEST(NVCommandLine, CalibrateExplainsItselfAndFailsCleanlyWithoutADevice)
+{
+    const auto help = run({ "calibrate", "--help" });
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: nadavo calibrate"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("AdditionalLatency"), std::string::npos) << help.out;
+    EXPECT_NE(run({ "--help" }).out.find("calibrate"), std::string::npos);
+
+    // No device here (or, under a JACK server, nothing connected back): nothing measured or stored.
+    const auto home = NVTest::freshHome();
+    const auto failed = run({ "calibrate" });
+    EXPECT_EQ(failed.code, 1);
+    const bool explained = failed.err.find("nadavo: no audio device could be opened") != std::string::npos
+                           || failed.err.find("nadavo: No test signal came back") != std::string::npos;
+    EXPECT_TRUE(explained) << failed.err;
+    EXPECT_TRUE(failed.out.empty()) << failed.out;
 }
 
 TEST(NVCommandLine, PathsFollowTheHome)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
     float ramp(int channel, int i)
@@ -109,4 +111,69 @@ TEST_F(AudioFiles, UnreadableFileGivesASilentClip)
     auto all = track.getSamples();
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->getMagnitude(0, all->getNumSamples()), 0.0f);
+}
+
+namespace
+{
+    // A signal that differs at every sample, so a clip one sample off shows.
+    float wobble(int channel, int i)
+    {
+        return 0.2f * std::sin(0.031f * (float) i + (float) channel) + 0.001f * (float) (i % 7);
+    }
+}
+
+TEST_F(AudioFiles, ClipsSoundFromTheirOwnFirstSampleAtEveryBlockSize)
+{
+    // Clips that start and end inside blocks, follow each other within one
+    // block, run past their file (silence after it) or stop before its end.
+    ASSERT_TRUE(NVTest::writeAudioFile(folder.getChildFile("long.wav"), 2, 3000, 44100, wobble));
+    struct Placed
+    {
+        juce::uint64 start, end;
+        juce::File file;
+    };
+    const Placed placed[] = {
+        { 37, 137, stereoWav() },                       // the whole file
+        { 137, 190, monoAiff() },                       // right after it, past its 50 samples
+        { 211, 1211, folder.getChildFile("long.wav") }, // cut before the end of its file
+        { 1213, 1313, stereoWav() },                    // shares the reader of the first
+    };
+    NVAudioTrack track(1);
+    for (const auto& p : placed)
+        track.addAudioFile(p.start, p.end, p.file.getFullPathName());
+
+    // The independent mix: each file added at its start sample.
+    const int total = 1500;
+    juce::AudioBuffer<float> expected(2, total);
+    expected.clear();
+    for (const auto& p : placed)
+    {
+        const auto sound = NVTest::readAudioFile(p.file);
+        const int count = juce::jmin((int) (p.end - p.start), sound.samples.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            expected.addFrom(c, (int) p.start, sound.samples, juce::jmin(c, sound.channels - 1), 0, count);
+    }
+
+    std::vector<NVAudioTrack::Clip> clips;
+    for (int i = 0; i < track.getNumClips(); ++i)
+        clips.push_back(track.getClip(i));
+    for (int blockSize : { 1, 16, 32, 100, 512, 4096 })
+    {
+        SCOPED_TRACE(blockSize);
+        juce::AudioBuffer<float> mixed(2, total), block(2, blockSize);
+        for (int from = 0; from < total; from += blockSize)
+        {
+            block.clear();
+            NVAudioTrack::mixClips(clips, (juce::uint64) from, block);
+            const int count = juce::jmin(blockSize, total - from);
+            for (int c = 0; c < 2; ++c)
+                mixed.copyFrom(c, from, block, c, 0, count);
+        }
+        int mismatches = 0, firstMismatch = -1;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < total; ++i)
+                if (mixed.getSample(c, i) != expected.getSample(c, i) && mismatches++ == 0)
+                    firstMismatch = i;
+        EXPECT_EQ(mismatches, 0) << "first at sample " << firstMismatch;
+    }
 }

@@ -212,10 +212,10 @@ TEST_F(EventGeneration, ASongPlaysItsAudioAndInstrumentLoopsWhereTheyLie)
 
     auto out = playFromStart(*engine, 400);
     const float volume = engine->getCurrentSong()->getVolume();
-    EXPECT_EQ(out.getMagnitude(0, 22528), 0.0f) << "nothing before the first block inside the clip";
-    EXPECT_NEAR(out.getSample(0, 22528), 0.5f * volume, 1e-4);
-    EXPECT_NEAR(out.getSample(1, 44031), 0.5f * volume, 1e-4);
-    EXPECT_EQ(out.getMagnitude(44544, 88200 - 44544), 0.0f) << "silence between the clip and the loop";
+    EXPECT_EQ(out.getMagnitude(0, 22050), 0.0f) << "nothing before the clip's first sample";
+    EXPECT_NEAR(out.getSample(0, 22050), 0.5f * volume, 1e-4); // inside a block
+    EXPECT_NEAR(out.getSample(1, 44099), 0.5f * volume, 1e-4);
+    EXPECT_EQ(out.getMagnitude(44100, 88200 - 44100), 0.0f) << "silence between the clip and the loop";
     for (int beat = 4; beat < 8; ++beat) // each stroke sounds on its beat
         EXPECT_GT(out.getMagnitude(beat * 22050 + 512, 4000), 0.01f) << beat;
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
     constexpr double kRate = 44100.0;
@@ -93,14 +95,14 @@ TEST_F(ExportTest, ASongWithoutLoopsIsFourBeatsOfSilence)
     EXPECT_EQ(mix.samples.getMagnitude(0, mix.samples.getNumSamples()), 0.0f);
 }
 
-TEST_F(ExportTest, AnAudioLoopIsHeardFromTheFirstBlockInsideIt)
+TEST_F(ExportTest, AnAudioLoopIsHeardFromItsFirstSample)
 {
     ASSERT_TRUE(NVTest::writeAudioFile(temp.getChildFile("RZ100000.wav"), 2, 30000, kRate, half));
     place(0, 4, 4, "RZ100000.wav"); // samples 22050 to 44100
     const auto mix = bounce();
     const float level = 0.5f * engine->getCurrentSong()->getVolume();
-    EXPECT_EQ(firstSound(mix.samples), 22528); // the block after the one the clip starts in
-    EXPECT_NEAR(mix.samples.getSample(0, 22528), level, 1.0e-4);
+    EXPECT_EQ(firstSound(mix.samples), 22050); // inside a block of 512
+    EXPECT_NEAR(mix.samples.getSample(0, 22050), level, 1.0e-4);
     EXPECT_NEAR(mix.samples.getSample(1, 44099), level, 1.0e-4);
     EXPECT_EQ(firstSound(mix.samples, 44100), -1);
 }
@@ -304,4 +306,156 @@ TEST_F(ExportTest, LameMakesAnMP3ThatAnotherDecoderReads)
     if (seconds.isEmpty())
         GTEST_SKIP() << "this sox reads no MP3 files";
     EXPECT_NEAR(seconds.getDoubleValue(), 690 * kBlock / kRate, 0.1); // the encoder pads a little
+}
+
+namespace
+{
+    float wobble(int channel, int i)
+    {
+        return 0.2f * std::sin(0.0173f * (float) i + 1.3f * (float) channel) + 0.0005f * (float) (i % 11);
+    }
+
+    // A song of two audio tracks whose loops start at odd samples.
+    struct ClipBounce : NVSongFixture
+    {
+        void SetUp() override { ASSERT_NO_FATAL_FAILURE(startSong({ "Audio", "Audio" })); }
+
+        // The sample a quarter beat starts on at the song's tempo.
+        juce::uint64 sampleOf(int quarterBeat) const
+        {
+            return (juce::uint64)(kRate * quarterBeat * 120.0 / (engine->getTempo() * 480.0 / 60.0));
+        }
+    };
+}
+
+TEST_F(ClipBounce, TheMixIsEachFileAtItsStartSampleAtEveryBlockSizeLiveAndBounced)
+{
+    struct Loop
+    {
+        int track, start, length; // quarter beats
+        const char* file;
+        int channels, samples;
+    };
+    const Loop loops[] = {
+        { 0, 3, 4, "RZ100000.wav", 2, 20000 }, // ends before its loop: silence after it
+        { 0, 7, 5, "RZ100001.aif", 1, 30000 }, // starts in the block the previous one ends in; cut at its end
+        { 1, 5, 3, "RZ100002.wav", 2, 10000 },
+        { 1, 9, 2, "RZ100003.wav", 2, 11025 },
+    };
+    for (const auto& l : loops)
+    {
+        ASSERT_TRUE(NVTest::writeAudioFile(temp.getChildFile(l.file), l.channels, l.samples, kRate, wobble));
+        place(l.track, l.start, l.length, l.file);
+    }
+    ASSERT_TRUE(engine->refreshTrackEvents(0));
+    ASSERT_TRUE(engine->refreshTrackEvents(1));
+
+    // The independent mix: each file added at its start sample, with the tracks'
+    // and the song's gains.
+    const auto songEnd = (int) sampleOf(4 * engine->getMinimumNrOfBeats());
+    juce::AudioBuffer<float> expected(2, songEnd);
+    expected.clear();
+    for (const auto& l : loops)
+    {
+        const auto sound = NVTest::readAudioFile(temp.getChildFile(l.file));
+        const auto start = sampleOf(l.start);
+        const int count = juce::jmin((int) (sampleOf(l.start + l.length) - start), sound.samples.getNumSamples());
+        const auto* track = engine->getTrack(l.track);
+        const float gains[2] = { juce::jmin(1.0f, 2.0f * (1.0f - track->getPan())) * track->getVolume(),
+                                 juce::jmin(1.0f, 2.0f * track->getPan()) * track->getVolume() };
+        for (int c = 0; c < 2; ++c)
+            expected.addFrom(c, (int) start, sound.samples, juce::jmin(c, sound.channels - 1), 0, count,
+                             gains[c] * engine->getCurrentSong()->getVolume());
+    }
+    ASSERT_EQ(sampleOf(3) % 2, 1u); // odd positions
+    ASSERT_EQ(sampleOf(7) % 2, 1u);
+
+    // The bounce, and the audio callback as a device calls it. (The callback
+    // renders nothing in a block that advances less than a tick, about 46
+    // frames here, so its smallest block is 64.)
+    struct Render
+    {
+        bool live;
+        int blockSize;
+    };
+    const Render renders[] = { { false, 32 }, { false, 512 }, { false, 4096 },
+                               { true, 64 },  { true, 512 },  { true, 4096 } };
+    for (const auto& r : renders)
+    {
+        SCOPED_TRACE((r.live ? "live, block " : "bounce, block ") + juce::String(r.blockSize));
+        juce::AudioBuffer<float> mix;
+        if (r.live)
+        {
+            engine->prepareToPlay(r.blockSize, kRate);
+            engine->setCurrentPos(0.0);
+            engine->setPlaybackMode(kPlayingNoRecord);
+            const int blocks = songEnd / r.blockSize + 1;
+            mix.setSize(2, blocks * r.blockSize);
+            juce::AudioBuffer<float> block(2, r.blockSize);
+            for (int b = 0; b < blocks; ++b)
+            {
+                block.clear();
+                engine->getNextAudioBlock(juce::AudioSourceChannelInfo(&block, 0, r.blockSize));
+                for (int c = 0; c < 2; ++c)
+                    mix.copyFrom(c, b * r.blockSize, block, c, 0, r.blockSize);
+            }
+            engine->setPlaybackMode(kStopped);
+        }
+        else
+        {
+            const auto file = home.getChildFile("mix" + juce::String(r.blockSize) + ".aif");
+            ASSERT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, r.blockSize));
+            mix = readBack(file).samples;
+            ASSERT_LT(mix.getNumSamples(), songEnd + r.blockSize); // whole blocks
+        }
+        ASSERT_GE(mix.getNumSamples(), songEnd);
+        int mismatches = 0, firstMismatch = -1;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < songEnd; ++i)
+                if (std::abs(mix.getSample(c, i) - expected.getSample(c, i)) > 1.5f / 32768.0f && mismatches++ == 0)
+                    firstMismatch = i;
+        EXPECT_EQ(mismatches, 0) << "first at sample " << firstMismatch;
+    }
+}
+
+TEST_F(ClipBounce, NewLoopsHoldTheirWholeFile)
+{
+    // New, a drop and a take alike measure files through getSignaturesEstimate:
+    // lengths are rounded up to whole quarter beats (5512.5 samples at 120 bpm).
+    engine->prepareToPlay(kBlock, kRate);
+    struct Case
+    {
+        const char* what;
+        int samples;
+        int quarterBeats;
+    };
+    const Case cases[] = {
+        { "a 4.2 s soundtrack", 185220, 34 },
+        { "a second and a sample", 44101, 9 },
+        { "exactly eight quarter beats", 44100, 8 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto source = home.getChildFile("soundtrack.wav");
+        ASSERT_TRUE(NVTest::writeAudioFile(source, 2, c.samples, kRate, wobble));
+        engine->setSongModified(false);
+        ASSERT_TRUE(engine->newSoundtrackSong(source.getFullPathName()));
+        auto* soundtrack = engine->getTrack(0);
+        ASSERT_NE(soundtrack, nullptr);
+        ASSERT_EQ(soundtrack->getNumLoops(), 1);
+        EXPECT_EQ(soundtrack->getLoop(0)->start, 0);
+        EXPECT_EQ(soundtrack->getLoop(0)->end, c.quarterBeats);
+
+        // The bounce plays the file to its last sample.
+        const auto file = home.getChildFile("tail.aif");
+        ASSERT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, kBlock));
+        const auto mix = readBack(file).samples;
+        const auto original = readBack(source).samples;
+        ASSERT_GE(mix.getNumSamples(), c.samples);
+        const float gain = engine->getCurrentSong()->getVolume() * soundtrack->getVolume();
+        for (int i : { 0, c.samples / 2, c.samples - 100, c.samples - 1 })
+            EXPECT_NEAR(mix.getSample(0, i), original.getSample(0, i) * gain, 1.5f / 32768.0f) << i;
+        EXPECT_EQ(mix.getMagnitude(0, c.samples, mix.getNumSamples() - c.samples), 0.0f);
+    }
 }

@@ -259,6 +259,12 @@ TEST_F(LoopFiles, MeasuringFiles)
     }
     const auto garbage = inbox.getChildFile("garbage.mid");
     garbage.replaceWithText("not a MIDI file");
+    const auto samplesFile = [this](const char* name, int samples)
+    {
+        const auto file = inbox.getChildFile(name);
+        EXPECT_TRUE(NVTest::writeAudioFile(file, 1, samples, rate, ramp));
+        return file;
+    };
 
     struct Case
     {
@@ -277,6 +283,10 @@ TEST_F(LoopFiles, MeasuringFiles)
         // Resampled when it is copied in, it lasts as long as it did.
         { "eight quarter beats of audio at 22050 Hz", audioFile("half.wav", 8, 22050.0), 0.0, 8 },
         { "a quarter beat of audio", audioFile("blip.aif", 1), 0.0, 4 },
+        // Audio is rounded up to whole quarter beats: the loop holds the whole file.
+        { "one sample past eight quarter beats", samplesFile("over.wav", 44101), 0.0, 9 },
+        { "4.2 seconds of audio (33.6 quarter beats)", samplesFile("tail.aif", 185220), 0.0, 34 },
+        { "one sample short of eight quarter beats", samplesFile("under.wav", 44099), 0.0, 8 },
     };
     for (const auto& c : cases)
     {

@@ -348,25 +348,30 @@ namespace
             ASSERT_TRUE(NVTest::writeAudioFile(file, 2, 4000, kRate, leftHalf));
         }
 
-        // Renders blocks from sample 0 and returns the left and right value at each block's start.
+        // Renders blocks from sample 0 and returns the left and right value at each
+        // block's start; `whole` receives every sample rendered.
         std::vector<std::pair<float, float>> play(NVAudioTrack* track, int blocks)
         {
             track->prepareToPlay(kRate, kBlock);
             playback.setPosition(0, 0, 0.0);
             playback.setMode(kPlaying, &song);
             std::vector<std::pair<float, float>> starts;
+            whole.setSize(2, blocks * kBlock);
             for (int b = 0; b < blocks; ++b)
             {
                 render();
                 starts.emplace_back(device.getSample(0, 0), device.getSample(1, 0));
+                for (int c = 0; c < 2; ++c)
+                    whole.copyFrom(c, b * kBlock, device, c, 0, kBlock);
             }
             return starts;
         }
         juce::File file;
+        juce::AudioBuffer<float> whole;
     };
 }
 
-TEST_F(AudioPlayback, AClipIsHeardFromTheFirstBlockThatStartsInsideIt)
+TEST_F(AudioPlayback, AClipIsHeardFromItsFirstSampleToItsLast)
 {
     for (int trackIndex : { 0, 1 }) // the soundtrack's track and another
     {
@@ -384,6 +389,12 @@ TEST_F(AudioPlayback, AClipIsHeardFromTheFirstBlockThatStartsInsideIt)
         EXPECT_NEAR(starts[2].second, 0.2f, 1e-4);
         EXPECT_NEAR(starts[5].first, 0.4f, 1e-4); // 2560: 440 samples left of the clip
         EXPECT_EQ(starts[6].first, 0.0f);         // 3072: after the clip
+        // Inside blocks 1 and 5: from sample 1000 to sample 2999.
+        EXPECT_EQ(whole.getMagnitude(0, 1000), 0.0f);
+        EXPECT_NEAR(whole.getSample(0, 1000), 0.4f, 1e-4);
+        EXPECT_NEAR(whole.getSample(1, 1000), 0.2f, 1e-4);
+        EXPECT_NEAR(whole.getSample(0, 2999), 0.4f, 1e-4);
+        EXPECT_EQ(whole.getMagnitude(3000, 7 * kBlock - 3000), 0.0f);
         while (song.getNumTracks() > 0)
             song.removeTrack(0);
     }

@@ -108,31 +108,38 @@ TEST_F(RecordingTest, TheTakeStartsOnTheSixteenthBeforeTheCursorUnlessALoopLiesT
     }
 }
 
-TEST_F(RecordingTest, TakesDropTheLatencyAndKeepTheirLengthInMono)
+TEST_F(RecordingTest, TakesStartAtTheStartTickPlusTheLatencyAndKeepTheirLengthInMono)
 {
     startDevice();
     struct Case
     {
         int additionalMs;
+        int startX; // -1: where the cursor was armed (sample 0)
         int stopX;
         int blocks;
-        int skipped;
+        int first; // the absolute input sample the take begins with
         int length;
     };
     const Case cases[] = {
-        // Device latency 100 + 50, plus 10 ms = 441 samples; recording begins with the
-        // block after the one that reaches the start tick.
-        { 10, 0, 100, 591, 99 * kBlock - 591 },
+        // Device latency 100 + 50, plus 10 ms = 441 samples, from the first sample on.
+        { 10, -1, 0, 100, 591, 100 * kBlock - 591 },
         // A stop one bar (1920 ticks, 240 pixels) after the start at 120 bpm: 2 s.
-        { 0, 240, 250, 150, 88200 },
+        { 0, -1, 240, 250, 150, 88200 },
+        // A start inside a block: tick 104 (13 pixels) is sample 4777, 169 samples into block 9.
+        { 0, 13, 0, 100, 4777 + 150, 100 * kBlock - 4777 - 150 },
+        // ... and with a latency that carries the take's start into the next block.
+        { 10, 13, 0, 100, 4777 + 591, 100 * kBlock - 4777 - 591 },
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.first);
         engine->getSettings().additionalLatency = c.additionalMs;
         engine->setLoopRangeEndX(c.stopX);
         engine->setCurrentPos(0.0);
         sample = 0;
         engine->setRecordingAudioTrack(1);
+        if (c.startX >= 0)
+            engine->setLoopRangeStartX(c.startX);
         play(c.blocks);
         engine->setRecordingAudioTrack(-1);
         EXPECT_EQ(engine->getRecordingAudioTrack(), -1);
@@ -144,7 +151,7 @@ TEST_F(RecordingTest, TakesDropTheLatencyAndKeepTheirLengthInMono)
         EXPECT_EQ(recorded.rate, kRate);
         ASSERT_EQ(recorded.samples.getNumSamples(), c.length) << c.additionalMs;
         for (int i : { 0, 1, 777, c.length - 1 })
-            EXPECT_NEAR(recorded.samples.getSample(0, i), ramp(kBlock + c.skipped + i), kQuantum) << i;
+            EXPECT_NEAR(recorded.samples.getSample(0, i), ramp(c.first + i), kQuantum) << i;
     }
 }
 
@@ -419,6 +426,9 @@ TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
         EXPECT_EQ(loop->name, c.expectedName);
         const auto kept = readBack(juce::File(engine->getLoopContent().getLoopFilePath(1, 0)));
         EXPECT_EQ(kept.channels, 1);
+        // The loop holds the whole file: its last word is not cut.
+        EXPECT_GE(engine->getSamplesFromTicks((juce::int64)(loop->end - loop->start) * 120),
+                  kept.samples.getNumSamples());
 
         // Where the take lies in the kept file, and what surrounds it.
         const int takeAt = c.loops.empty() ? 0 : engine->getSamplesFromTicks(startTick - loop->start * 120);
@@ -487,4 +497,130 @@ TEST_F(RecordingTest, StopKeepsTheTake)
     ASSERT_EQ(engine->getTrack(1)->getNumLoops(), 1);
     EXPECT_EQ(engine->getTrack(1)->getLoop(0)->name, "New recording");
     EXPECT_FALSE(engine->stopRecording()); // nothing armed
+}
+
+namespace
+{
+    // Collects what the program logs while it lives.
+    struct LogCatcher : juce::Logger
+    {
+        LogCatcher() { juce::Logger::setCurrentLogger(this); }
+        ~LogCatcher() override { juce::Logger::setCurrentLogger(nullptr); }
+        void logMessage(const juce::String& message) override { lines.add(message); }
+        juce::StringArray lines;
+    };
+}
+
+TEST_F(RecordingTest, ATakeThatCannotBeKeptStaysOnDiskAndTheUserIsToldWhereAndWhy)
+{
+    startDevice();
+    struct Case
+    {
+        const char* what;
+        bool missingLoopUnderTake; // punched into a loop whose file is gone: the merge fails
+        int track;                 // kept on
+        const char* why;
+    };
+    const Case cases[] = {
+        { "the loop it was recorded over has lost its file", true, 1, "merged" },
+        { "the track is gone", false, 7, "no longer exists" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        engine->setSongModified(false);
+        ASSERT_NE(engine->newSong(), nullptr);
+        ASSERT_EQ(engine->appendTrack("Audio"), 0);
+        ASSERT_EQ(engine->appendTrack("Audio"), 1);
+        if (c.missingLoopUnderTake)
+        {
+            GetCompositionsMgr()->AddTrackItem(1, 0, 16)->SetUnderlyingName("RZ100000.aif");
+            ASSERT_EQ(engine->refreshTrackLoops(1), 1);
+        }
+        engine->setCurrentPos(0.5);
+        sample = 0;
+        engine->setRecordingAudioTrack(1);
+        play(30);
+        engine->setRecordingAudioTrack(-1);
+        ASSERT_TRUE(take().existsAsFile());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(take().loadFileAsData(bytes));
+
+        LogCatcher log;
+        dialogs.clearRecord();
+        EXPECT_FALSE(engine->saveAudioRecording(c.track, false));
+
+        ASSERT_EQ(dialogs.getQuestions().size(), 1u);
+        const auto& told = dialogs.getQuestions().back();
+        EXPECT_EQ(told.title, "Recording not kept");
+        EXPECT_TRUE(told.text.contains(c.why)) << told.text;
+        // The message names the file, which holds the take byte for byte, out of
+        // the temp folder that the next take or song would clear.
+        const juce::File kept(told.text.fromLastOccurrenceOf("\n", false, false));
+        EXPECT_TRUE(kept.existsAsFile()) << told.text;
+        EXPECT_FALSE(kept.isAChildOf(temp));
+        juce::MemoryBlock keptBytes;
+        EXPECT_TRUE(kept.loadFileAsData(keptBytes));
+        EXPECT_TRUE(keptBytes == bytes);
+        EXPECT_EQ(engine->getTrack(1)->getNumLoops(), c.missingLoopUnderTake ? 1 : 0); // the song is unchanged
+        EXPECT_TRUE(log.lines.joinIntoString("\n").contains(kept.getFullPathName())) << log.lines.joinIntoString("\n");
+    }
+}
+
+TEST_F(RecordingTest, SamplesTheWriterCouldNotTakeAreCountedAndReported)
+{
+    startDevice();
+    struct Case
+    {
+        int writerBuffer; // samples
+        bool lost;        // every block is larger than the buffer: nothing fits
+    };
+    for (const Case c : { Case { 32768, false }, Case { kBlock / 2, true } })
+    {
+        SCOPED_TRACE(c.writerBuffer);
+        engine->getAudioRecorder().setWriterBufferSize(c.writerBuffer);
+        engine->getSettings().additionalLatency = 0;
+        engine->setCurrentPos(0.0);
+        sample = 0;
+        engine->setRecordingAudioTrack(1);
+        LogCatcher log;
+        dialogs.clearRecord();
+        play(20);
+        engine->setRecordingAudioTrack(-1);
+
+        const auto length = engine->getRecording().getLastTakeLength();
+        const auto lost = engine->getRecording().getLastTakeLostSamples();
+        ASSERT_GT(length, 0.0);
+        // What is in the file and what was lost make up the take.
+        EXPECT_EQ((double) readBack(take()).samples.getNumSamples() + (double) lost, length);
+        EXPECT_EQ(lost > 0, c.lost);
+        EXPECT_EQ(dialogs.getQuestions().size(), c.lost ? 1u : 0u);
+        if (c.lost)
+        {
+            EXPECT_EQ(lost, (juce::uint64) length);
+            EXPECT_EQ(dialogs.getQuestions().back().title, "Recording incomplete");
+            EXPECT_TRUE(dialogs.getQuestions().back().text.contains(juce::String((juce::int64) lost)));
+            EXPECT_TRUE(log.lines.joinIntoString("\n").contains("overrun: " + juce::String((juce::int64) lost)))
+                << log.lines.joinIntoString("\n");
+        }
+    }
+}
+
+TEST_F(RecordingTest, CalibrationIsRefusedWhileArmedAndNeedsARunningDevice)
+{
+    engine->getSettings().additionalLatency = 7;
+    struct Case
+    {
+        bool armed;
+        const char* error;
+    };
+    for (const Case c : { Case { true, "Stop recording before measuring the latency." },
+                          Case { false, "No audio device is running." } })
+    {
+        engine->setRecordingAudioTrack(c.armed ? 1 : -1);
+        const auto result = engine->calibrateLatency();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(engine->getSettings().additionalLatency, 7); // kept as it was
+    }
 }

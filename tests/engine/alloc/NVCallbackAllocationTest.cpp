@@ -77,28 +77,46 @@ TEST(NVAudioCallback, TheRecorderAllocatesNothingWhileItRecords)
 {
     constexpr int block = 512;
     constexpr int blocks = 60; // within the writer's buffer, however slowly its thread runs
-    const auto take = NVTest::freshHome().getChildFile("audio_input.aif");
-    NVFakeAudioDevice device(44100.0, block);
-    AudioRecorder recorder;
-    recorder.audioDeviceAboutToStart(&device);
-    recorder.armRecording(take, 100, 0);
-    recorder.setActive(true);
-    juce::AudioBuffer<float> input(2, block), output(2, block);
-    input.clear();
-    for (int i = 0; i < block; ++i)
-        input.setSample(0, i, 0.25f);
+    struct Case
+    {
+        const char* what;
+        int startOffset; // -1: setActive(true) before the first block
+    };
+    // Started by the engine inside the block the recorder has just seen, the
+    // recorder writes the rest of its copy of that block first.
+    for (const Case c : { Case { "from the next block", -1 }, Case { "inside the block just seen", 300 } })
+    {
+        SCOPED_TRACE(c.what);
+        const auto take = NVTest::freshHome().getChildFile("audio_input.aif");
+        NVFakeAudioDevice device(44100.0, block);
+        AudioRecorder recorder;
+        recorder.audioDeviceAboutToStart(&device);
+        recorder.armRecording(take, 100, 0);
+        juce::AudioBuffer<float> input(2, block), output(2, block);
+        input.clear();
+        for (int i = 0; i < block; ++i)
+            input.setSample(0, i, 0.25f);
 
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < blocks; ++i)
-        recorder.audioDeviceIOCallbackWithContext(input.getArrayOfReadPointers(), 2, output.getArrayOfWritePointers(),
-                                                  2, block, {});
-    counting = false;
+        allocations = 0;
+        counting = true;
+        if (c.startOffset < 0)
+            recorder.setActive(true);
+        for (int i = 0; i < blocks; ++i)
+        {
+            recorder.audioDeviceIOCallbackWithContext(input.getArrayOfReadPointers(), 2,
+                                                      output.getArrayOfWritePointers(), 2, block, {});
+            if (i == 0 && c.startOffset >= 0)
+                recorder.startInCurrentBlock(c.startOffset);
+        }
+        counting = false;
 
-    EXPECT_EQ(allocations.load(), 0);
-    EXPECT_DOUBLE_EQ(recorder.stop(), blocks * block - 100);
-    juce::AiffAudioFormat aiff;
-    std::unique_ptr<juce::AudioFormatReader> reader(aiff.createReaderFor(take.createInputStream().release(), true));
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(reader->lengthInSamples, blocks * block - 100);
+        const int expected = blocks * block - 100 - juce::jmax(0, c.startOffset);
+        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_DOUBLE_EQ(recorder.stop(), expected);
+        EXPECT_EQ(recorder.getLostSamples(), 0u);
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatReader> reader(aiff.createReaderFor(take.createInputStream().release(), true));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->lengthInSamples, expected);
+    }
 }

@@ -25,4 +25,4 @@ for _ in $(seq 100); do
 done
 feeder=$(jack_lsp 2>/dev/null | grep -m1 '^jack-play' | cut -d: -f1)
 [ -n "$feeder" ] || { echo "FAIL: jack-play did not start"; cat "$work/player.log"; exit 1; }
-NADAVO_TEST_FEEDER="$feeder" "$tests" --gtest_brief=0
+NADAVO_TEST_FEEDER="$feeder" "$tests" --gtest_filter='JackRecording.*' --gtest_brief=0
