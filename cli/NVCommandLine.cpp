@@ -54,6 +54,8 @@ int NVCommandLine::run(const juce::StringArray& args)
         return NVSongCommands(out, err).render(args);
     if (command == "new")
         return NVSongCommands(out, err).makeSong(args);
+    if (command == "lyrics")
+        return NVSongCommands(out, err).lyrics(args);
     return usageError("unknown command '" + command + "'");
 }
 
@@ -80,6 +82,9 @@ int NVCommandLine::printHelp()
         << "                       bounce a song archive into an AIFF or MP3 file\n"
         << "  new SOUNDTRACK -o SONG.nvz [--rate R]\n"
         << "                       make a song from a soundtrack and save it\n"
+        << "  lyrics SONG.nvz [--import FILE]\n"
+        << "                       print a song archive's lyrics as JSON; --import adds an UltraStar\n"
+        << "                       (.txt) or LRC (.lrc) file as a new set and saves the song\n"
         << "\nThe environment variable NADAVO_HOME moves every per-user file under one folder.\n";
     return 0;
 }
