@@ -173,7 +173,8 @@ namespace
     // "mm:ss", "mm:ss.xx", "mm:ss.xxx" or "mm:ss:xx" as milliseconds; false when it is none of these.
     bool parseTime(const juce::String& tag, double& ms)
     {
-        auto p = tag.trim().getCharPointer();
+        const auto trimmed = tag.trim();
+        auto p = trimmed.getCharPointer();
         auto digitsAt = [&p](juce::String& out)
         {
             auto start = p;

@@ -263,6 +263,11 @@ namespace
             { 23.0, "end", true, true },
             { 39.0, "la", true, false },
             { 40.2, "la", true, true } } },
+        { "LRC times with blanks inside the brackets",
+          "blanks.lrc",
+          "[ 00:01.00 ]< 00:02.00 >word\n",
+          120.0f,
+          { { 4.0, "word", true, true } } },
         { "LRC with a byte-order mark",
           "bom.lrc",
           "\xEF\xBB\xBF[00:00.50]Gr\xC3\xBC\xC3\x9F"
