@@ -724,3 +724,8 @@ int NVManager::importLyrics(const juce::String& path, juce::String& error)
     setSongModified(true);
     return song->lyrics.size() - 1;
 }
+
+bool NVManager::canImportLyrics(const juce::String& path)
+{
+    return NVLyricsImport::canImport(juce::File::getCurrentWorkingDirectory().getChildFile(path));
+}

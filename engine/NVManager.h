@@ -248,6 +248,8 @@ public:
     // written to the lyrics file on the next save; marks the song modified. The
     // new set's index, or -1 with the reason in `error` (the song unchanged).
     int importLyrics(const juce::String& path, juce::String& error);
+    // Whether importLyrics reads files of this name (".txt", ".lrc").
+    static bool canImportLyrics(const juce::String& path);
 
 private:
     NVManager();

@@ -1,6 +1,5 @@
 #include "ui/lyrics/NVKaraokePanel.h"
 
-#include "engine/NVLyricsImport.h"
 #include "engine/NVManager.h"
 
 NVKaraokePanel::NVKaraokePanel()
@@ -31,7 +30,7 @@ void NVKaraokePanel::timerCallback()
 bool NVKaraokePanel::isInterestedInFileDrag(const juce::StringArray& files)
 {
     for (const auto& file : files)
-        if (NVLyricsImport::canImport(juce::File(file)))
+        if (NVManager::canImportLyrics(file))
             return true;
     return false;
 }
@@ -49,8 +48,7 @@ int NVKaraokePanel::importFiles(const juce::StringArray& files)
     int imported = 0, last = -1;
     for (const auto& path : files)
     {
-        const juce::File file(path);
-        if (!NVLyricsImport::canImport(file))
+        if (!NVManager::canImportLyrics(path))
             continue;
         juce::String error;
         const int index = engine->importLyrics(path, error);
@@ -58,7 +56,7 @@ int NVKaraokePanel::importFiles(const juce::StringArray& files)
         {
             engine->getDialogHost().showMessageBox(
                 NVDialogHost::Icon::warning, "Lyrics not imported",
-                "The lyrics in " + file.getFileName() + " could not be imported: " + error + ".", { "OK" });
+                "The lyrics in " + juce::File(path).getFileName() + " could not be imported: " + error + ".", { "OK" });
             continue;
         }
         ++imported;
