@@ -56,6 +56,8 @@ int NVCommandLine::run(const juce::StringArray& args)
         return NVSongCommands(out, err).render(args);
     if (command == "new")
         return NVSongCommands(out, err).makeSong(args);
+    if (command == "lyrics")
+        return NVSongCommands(out, err).lyrics(args);
     return usageError("unknown command '" + command + "'");
 }
 
@@ -85,6 +87,9 @@ int NVCommandLine::printHelp()
         << "  calibrate [--wait SECONDS]\n"
         << "                       measure the audio device's round trip and store the latency it\n"
         << "                       does not report as AdditionalLatency (see calibrate --help)\n"
+        << "  lyrics SONG.nvz [--import FILE]\n"
+        << "                       print a song archive's lyrics as JSON; --import adds an UltraStar\n"
+        << "                       (.txt) or LRC (.lrc) file as a new set and saves the song\n"
         << "\nThe environment variable NADAVO_HOME moves every per-user file under one folder.\n";
     return 0;
 }

@@ -431,3 +431,117 @@ int NVSongCommands::makeSong(const juce::StringArray& args)
     out << target.getFullPathName() << "\n";
     return 0;
 }
+
+namespace
+{
+    const char* const kLyricsHelp = "usage: nadavo lyrics SONG.nvz [--import FILE]\n\n"
+                                    "Opens a song archive as the program does and prints its lyrics as JSON:\n"
+                                    "lyricsTempo and the sets (id, name, font and items with position in beats at\n"
+                                    "the lyrics tempo, text, spaceAfter, lineEnd and line).\n\n"
+                                    "With --import, FILE (UltraStar .txt or LRC .lrc) is first added to the song as a\n"
+                                    "new set named after the file, timed at the lyrics tempo, and the song is saved\n"
+                                    "back into SONG.nvz with the set in its Lyrics.nvc; the archive is replaced only\n"
+                                    "once the new one is complete. Progress goes to standard error.\n\n"
+                                    "Exit codes: 0 printed (and saved), 1 the song can't be read, FILE yields no\n"
+                                    "lyrics or the song can't be saved, 2 usage error.\n";
+
+    juce::var describeLyrics(const NVSong& song)
+    {
+        juce::Array<juce::var> sets;
+        for (auto* set : song.lyrics)
+        {
+            set->sortAndUpdate();
+            juce::Array<juce::var> items;
+            for (auto* item : set->items)
+            {
+                juce::DynamicObject::Ptr i = new juce::DynamicObject();
+                i->setProperty("position", item->position);
+                i->setProperty("text", item->text);
+                i->setProperty("spaceAfter", item->spaceAfter);
+                i->setProperty("lineEnd", item->lineEnd);
+                i->setProperty("line", item->line);
+                items.add(juce::var(i.get()));
+            }
+            juce::DynamicObject::Ptr s = new juce::DynamicObject();
+            s->setProperty("id", set->id);
+            s->setProperty("name", set->name);
+            s->setProperty("font", set->fontName);
+            s->setProperty("items", items);
+            sets.add(juce::var(s.get()));
+        }
+        juce::DynamicObject::Ptr root = new juce::DynamicObject();
+        root->setProperty("lyricsTempo", figure(song.lyricsTempo));
+        root->setProperty("sets", sets);
+        return juce::var(root.get());
+    }
+}
+
+int NVSongCommands::lyrics(const juce::StringArray& args)
+{
+    if (args.contains("--help") || args.contains("-h"))
+    {
+        out << kLyricsHelp;
+        return 0;
+    }
+    juce::StringArray files;
+    juce::String imported;
+    for (int i = 1; i < args.size(); ++i)
+    {
+        if (args[i] == "--import")
+        {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError("lyrics: --import needs a value");
+            if (imported.isNotEmpty())
+                return usageError("lyrics: --import takes one FILE");
+            imported = args[++i];
+        }
+        else if (args[i].startsWith("-"))
+            return usageError("lyrics: unknown option '" + args[i] + "'");
+        else
+            files.add(args[i]);
+    }
+    if (files.size() != 1)
+        return usageError(files.isEmpty() ? "lyrics needs SONG.nvz" : "lyrics takes one SONG.nvz");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto file = cwd.getChildFile(files[0]);
+    const auto lyricsFile = cwd.getChildFile(imported);
+    if (imported.isNotEmpty())
+    {
+        if (!file.getFileName().endsWith(".nvz"))
+        {
+            err << "nadavo: the song is saved back into its archive, whose name must end in .nvz: "
+                << file.getFullPathName() << "\n";
+            return 1;
+        }
+        if (!lyricsFile.existsAsFile())
+        {
+            err << "nadavo: no such file: " << lyricsFile.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    if (!checkArchive(file))
+        return 1;
+
+    Session session(err);
+    auto& engine = session.engine();
+    if (!session.open(file))
+        return 1;
+    if (imported.isNotEmpty())
+    {
+        juce::String error;
+        if (engine.importLyrics(lyricsFile.getFullPathName(), error) < 0)
+        {
+            err << "nadavo: can't import " << lyricsFile.getFullPathName() << ": " << error << "\n";
+            return 1;
+        }
+        session.dialogs.chooseNext(file);
+        if (!engine.saveCurrentSong(true, false))
+        {
+            err << "nadavo: can't save " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    out << juce::JSON::toString(describeLyrics(*engine.getCurrentSong())) << "\n";
+    return 0;
+}

@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-// The command-line tool's song commands: `info`, `render` and `new`. Each
+// The command-line tool's song commands: `info`, `render`, `new` and `lyrics`. Each
 // runs the engine in a scratch home of its own and returns the exit code
 // (0 done, 1 failed, 2 usage error); nothing is written on failure.
 class NVSongCommands
@@ -18,6 +18,7 @@ public:
     int info(const juce::StringArray& args);
     int render(const juce::StringArray& args);
     int makeSong(const juce::StringArray& args);
+    int lyrics(const juce::StringArray& args);
 
 private:
     struct Session;

@@ -156,6 +156,17 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
                                "The song could not be written to the temp folder.", { "OK" });
         return false;
     }
+    // Imported lyrics are written into the lyrics file; otherwise it is archived as it came.
+    if (song->lyricsChanged)
+    {
+        if (!song->saveLyrics(temp.getChildFile(NVLyricsFile::fileName).getFullPathName()))
+        {
+            dialogs.showMessageBox(NVDialogHost::Icon::warning, "Song not saved",
+                                   "The song could not be written to the temp folder.", { "OK" });
+            return false;
+        }
+        song->lyricsChanged = false;
+    }
     const auto referenced = referencedFiles();
 
     dialogs.showProgress("Saving song...", "Saving song " + name + "...");
@@ -322,7 +333,9 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         song->prepareToPlay(owner.getSampleRate(), owner.getBlockSize());
 
     owner.setSongModified(false);
-    // "Lyrics.nvc" stays in the temp folder as it came and is archived again on save.
+    // "Lyrics.nvc" stays in the temp folder as it came and is archived again
+    // on save, unless a set is imported meanwhile.
+    song->restoreLyrics(temp.getChildFile(NVLyricsFile::fileName).getFullPathName());
     song->restoreInfo(temp.getChildFile(kInfoFile).getFullPathName());
     dialogs.hideProgress();
     return song;

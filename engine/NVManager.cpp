@@ -6,6 +6,7 @@
 #include "engine/NVEditing.h"
 #include "engine/NVEngineState.h"
 #include "engine/NVLoopContent.h"
+#include "engine/NVLyricsImport.h"
 #include "engine/NVMidiFiles.h"
 #include "engine/NVMidiLoopReader.h"
 #include "engine/NVMidiTrack.h"
@@ -737,4 +738,30 @@ NVManager::~NVManager()
     settings.write(knownPlugins, deviceState.get());
     settings.close();
     GetPlaybackMgr()->SavePatches();
+}
+
+int NVManager::importLyrics(const juce::String& path, juce::String& error)
+{
+    auto* song = getCurrentSong();
+    if (song == nullptr)
+    {
+        error = "there is no song";
+        return -1;
+    }
+    auto set =
+        NVLyricsImport::fromFile(juce::File::getCurrentWorkingDirectory().getChildFile(path), song->lyricsTempo, error);
+    if (set == nullptr)
+        return -1;
+    if (auto* first = song->getLyrics(0))
+        set->fontName = first->fontName;
+    set->id = song->lyrics.size() + 1;
+    song->lyrics.add(set.release());
+    song->lyricsChanged = true;
+    setSongModified(true);
+    return song->lyrics.size() - 1;
+}
+
+bool NVManager::canImportLyrics(const juce::String& path)
+{
+    return NVLyricsImport::canImport(juce::File::getCurrentWorkingDirectory().getChildFile(path));
 }

@@ -254,6 +254,15 @@ public:
 
     ~NVManager() override;
 
+    // Lyrics --------------------------------------------------------------------------
+    // Imports an UltraStar (.txt) or LRC (.lrc) file into the current song as a
+    // new lyrics set named after the file, timed at the song's lyrics tempo and
+    // written to the lyrics file on the next save; marks the song modified. The
+    // new set's index, or -1 with the reason in `error` (the song unchanged).
+    int importLyrics(const juce::String& path, juce::String& error);
+    // Whether importLyrics reads files of this name (".txt", ".lrc").
+    static bool canImportLyrics(const juce::String& path);
+
 private:
     NVManager();
     void loadTypefaces();

@@ -188,3 +188,20 @@ bool NVSong::restoreInfo(const juce::String& path)
     }
     return true;
 }
+
+void NVSong::restoreLyrics(const juce::String& path)
+{
+    lyrics.clear(true);
+    lyricsChanged = false;
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return;
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    lyricsTempo = NVLyricsFile::read(NVLyricsFile::decode(bytes.getData(), bytes.getSize()), lyrics);
+}
+
+bool NVSong::saveLyrics(const juce::String& path) const
+{
+    return juce::File(path).replaceWithText(NVLyricsFile::write(lyrics, lyricsTempo), false, false, "\n");
+}

@@ -67,10 +67,22 @@ public:
     // or unreadable file leaves every text as it is and answers false.
     bool restoreInfo(const juce::String& path);
 
+    // Lyrics ------------------------------------------------------------------
+    // The set at `index`, or null.
+    NVLyrics* getLyrics(int index) const { return lyrics[index]; }
+    // Reads the lyrics file (see NVLyricsFile) into the sets; a missing file
+    // leaves the song without lyrics and the tempo as it is.
+    void restoreLyrics(const juce::String& path);
+    // Writes the sets and the tempo as a lyrics file; false when it can't be written.
+    bool saveLyrics(const juce::String& path) const;
+
     int barSize = 3;
     int length = 0;
     juce::OwnedArray<NVLyrics> lyrics;
     float lyricsTempo = 120.0f;
+    // Set when the sets no longer match the lyrics file they came from (a set
+    // was imported): the next save writes the file anew.
+    bool lyricsChanged = false;
 
 private:
     void renumberTracks();
