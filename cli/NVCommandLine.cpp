@@ -48,6 +48,8 @@ int NVCommandLine::run(const juce::StringArray& args)
         return listEngines();
     if (command == "render-note")
         return renderNote(args);
+    if (command == "scan")
+        return scanPlugin(args);
     if (command == "info")
         return NVSongCommands(out, err).info(args);
     if (command == "render")
@@ -75,6 +77,8 @@ int NVCommandLine::printHelp()
         << "  engines              list the instruments and their sound engines\n"
         << "  render-note INSTRUMENT NOTE OUT.wav [VELOCITY] [SECONDS]\n"
         << "                       play one note through an instrument's sound engine into a WAV file\n"
+        << "  scan FORMAT FILE [--search-path FOLDERS]\n"
+        << "                       load one plug-in file (LV2: its URI) and print what it holds as XML\n"
         << "  info SONG.nvz        print a song archive's settings, tracks, loops and information as JSON\n"
         << "  render SONG.nvz OUT [--rate R] [--block N]\n"
         << "                       bounce a song archive into an AIFF or MP3 file\n"

@@ -28,6 +28,7 @@ private:
     int listDevices();
     int listEngines();
     int renderNote(const juce::StringArray& args);
+    int scanPlugin(const juce::StringArray& args); // NVScanCommand.cpp
 
     std::ostream& out;
     std::ostream& err;

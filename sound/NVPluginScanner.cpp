@@ -1,0 +1,210 @@
+#include "sound/NVPluginScanner.h"
+
+#include "sound/NVChildProcess.h"
+
+namespace
+{
+    juce::String standardFolderList(const juce::String& formatName)
+    {
+        if (formatName == "LV2")
+            return "~/.lv2;/usr/local/lib/lv2;/usr/lib/lv2;/usr/lib64/lv2";
+        if (formatName == "VST3")
+            return "~/.vst3;/usr/local/lib/vst3;/usr/lib/vst3;/usr/lib64/vst3";
+        if (formatName == "LADSPA")
+            return "~/.ladspa;/usr/local/lib/ladspa;/usr/lib/ladspa;/usr/lib64/ladspa";
+        return {};
+    }
+
+    juce::String pathVariable(const juce::String& formatName)
+    {
+        if (formatName == "LV2" || formatName == "VST3" || formatName == "LADSPA")
+            return formatName + "_PATH";
+        return {};
+    }
+
+    /** The XML document in a child's output (tolerating text a plug-in printed before it). */
+    std::unique_ptr<juce::XmlElement> parseResult(const juce::String& output)
+    {
+        const int start = output.indexOf("<SCANRESULT");
+        if (start < 0)
+            return nullptr;
+        auto xml = juce::parseXML(output.substring(start));
+        return xml != nullptr && xml->hasTagName("SCANRESULT") ? std::move(xml) : nullptr;
+    }
+}
+
+NVPluginScanner::NVPluginScanner(juce::KnownPluginList& listToAddTo, juce::File crashProtectionFile)
+    : list(listToAddTo)
+    , crashFile(std::move(crashProtectionFile))
+    , scannerCommand { defaultScannerExecutable().getFullPathName() }
+{
+}
+
+juce::File NVPluginScanner::defaultScannerExecutable()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("nadavo");
+}
+
+juce::FileSearchPath NVPluginScanner::standardFolders(const juce::String& formatName)
+{
+    juce::FileSearchPath path;
+    const auto variable = pathVariable(formatName);
+    if (variable.isNotEmpty())
+        for (const auto& folder :
+             juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable(variable, {}), ":", ""))
+            if (juce::File::isAbsolutePath(folder.trim()) || folder.trim().startsWith("~"))
+                path.add(juce::File(folder.trim()));
+    path.addPath(juce::FileSearchPath(standardFolderList(formatName)));
+    path.removeRedundantPaths();
+    path.removeNonExistentPaths();
+    return path;
+}
+
+bool NVPluginScanner::isSkippedPath(const juce::String& fileOrIdentifier)
+{
+    return fileOrIdentifier.contains("Mirelo") || fileOrIdentifier.contains("Tolvane");
+}
+
+juce::StringArray NVPluginScanner::readCrashFile() const
+{
+    juce::StringArray lines;
+    if (crashFile.existsAsFile())
+        crashFile.readLines(lines);
+    lines.trim();
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+void NVPluginScanner::writeCrashFile(const juce::StringArray& files) const
+{
+    if (crashFile.getFullPathName().isEmpty())
+        return;
+    crashFile.getParentDirectory().createDirectory();
+    crashFile.replaceWithText(files.joinIntoString("\n"), false, false, "\n");
+}
+
+juce::StringArray NVPluginScanner::findFiles(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders)
+{
+    auto files = format.searchPathsForPlugins(folders, true, false);
+    for (int i = files.size(); --i >= 0;)
+        if (isSkippedPath(files[i]))
+            files.remove(i);
+    return files;
+}
+
+NVPluginScanner::Result NVPluginScanner::scanFile(juce::AudioPluginFormat& format, const juce::String& file,
+                                                  const juce::FileSearchPath& folders, bool dontRescanIfAlreadyInList)
+{
+    if (isSkippedPath(file))
+        return Result::skipped;
+    auto crashed = readCrashFile();
+    if (crashed.contains(file))
+    {
+        list.addToBlacklist(file);
+        return Result::skipped;
+    }
+    if (list.getBlacklistedFiles().contains(file))
+        return Result::skipped;
+    if (dontRescanIfAlreadyInList && list.isListingUpToDate(file, format))
+        return Result::upToDate;
+
+    // The dead man's pedal: the file stays named here unless its test ends normally.
+    crashed.add(file);
+    writeCrashFile(crashed);
+
+    auto command = scannerCommand;
+    command.addArray({ "scan", format.getName(), file, "--search-path", folders.toString() });
+    const auto outcome = NVChildProcess::run(command, { "QT_QPA_PLATFORM=offscreen" }, timeoutMs);
+
+    if (outcome.crashed())
+    {
+        list.addToBlacklist(file);
+        crashedFiles.add(file);
+        return Result::crashed;
+    }
+    crashed.removeString(file);
+    writeCrashFile(crashed);
+
+    auto xml = outcome.started ? parseResult(outcome.output) : nullptr;
+    int added = 0;
+    if (xml != nullptr)
+        for (auto* e : xml->getChildWithTagNameIterator("PLUGIN"))
+        {
+            juce::PluginDescription description;
+            if (description.loadFromXml(*e) && !isSkippedPath(description.fileOrIdentifier))
+            {
+                list.addType(description);
+                ++added;
+            }
+        }
+    if (added == 0)
+    {
+        failedFiles.addIfNotAlreadyThere(file);
+        return Result::failed;
+    }
+    return Result::added;
+}
+
+int NVPluginScanner::scanFolders(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders,
+                                 std::function<bool(const juce::String&, float)> progress)
+{
+    const auto files = findFiles(format, folders);
+    int filesAdded = 0;
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (progress && !progress(files[i], (float) i / (float) files.size()))
+            break;
+        if (scanFile(format, files[i], folders) == Result::added)
+            ++filesAdded;
+    }
+    list.scanFinished();
+    return filesAdded;
+}
+
+std::unique_ptr<juce::AudioPluginFormat> NVPluginScanner::createFormat(const juce::String& formatName)
+{
+    if (formatName == "LV2")
+        return std::make_unique<juce::LV2PluginFormat>();
+    if (formatName == "VST3")
+        return std::make_unique<juce::VST3PluginFormat>();
+    if (formatName == "LADSPA")
+        return std::make_unique<juce::LADSPAPluginFormat>();
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> NVPluginScanner::describeFile(juce::AudioPluginFormat& format,
+                                                                const juce::String& file,
+                                                                const juce::FileSearchPath& folders)
+{
+    auto result = std::make_unique<juce::XmlElement>("SCANRESULT");
+    result->setAttribute("format", format.getName());
+    result->setAttribute("file", file);
+    if (isSkippedPath(file))
+        return result;
+
+    const bool isLV2 = format.getName() == "LV2";
+    if (isLV2 && folders.getNumPaths() > 0)
+        format.searchPathsForPlugins(folders, true, false); // loads the data of the folders' bundles
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, file);
+    for (auto* type : types)
+    {
+        if (isLV2)
+        {
+            // Finding an LV2 type reads only its data; loading its code is the real test.
+            juce::String error;
+            auto instance = format.createInstanceFromDescription(*type, 44100.0, 512, error);
+            if (instance == nullptr)
+                continue;
+            type->numInputChannels = instance->getTotalNumInputChannels();
+            type->numOutputChannels = instance->getTotalNumOutputChannels();
+            // JUCE knows an instrument only by a class it often cannot resolve ("Plugin" for mda Piano):
+            // a type that takes MIDI and makes sound from no audio input is one.
+            if (instance->acceptsMidi() && type->numInputChannels == 0 && type->numOutputChannels > 0)
+                type->isInstrument = true;
+        }
+        result->addChildElement(type->createXml().release());
+    }
+    return result;
+}
