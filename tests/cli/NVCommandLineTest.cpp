@@ -4,6 +4,8 @@
 #include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
+#include "model/TWEffect.h"
+#include "model/TWInstrumentTrack.h"
 #include "model/TWRhythmicCycle.h"
 #include "tests/support/NVTestEnvironment.h"
 
@@ -43,6 +45,8 @@ TEST(NVCommandLine, UsageErrorsExitTwo)
         { { "render-note", "Tabla" }, "needs INSTRUMENT NOTE" },
         { { "render-note", "Tabla", "200", "x.wav" }, "NOTE must be" },
         { { "render-note", "Tabla", "60", "x.wav", "0" }, "VELOCITY" },
+        { { "scan", "LV2" }, "scan needs FORMAT FILE" },
+        { { "scan", "VST", "/x.so" }, "FORMAT must be LV2, VST3 or LADSPA" },
     };
     for (const auto& c : cases)
     {
@@ -51,6 +55,28 @@ TEST(NVCommandLine, UsageErrorsExitTwo)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("usage: nadavo"), std::string::npos) << r.err;
     }
+}
+
+TEST(NVCommandLine, ScanPrintsWhatAPluginFileHoldsAsXml)
+{
+    // LADSPA prints while it loads: the text goes elsewhere and the output stays one document.
+    const auto found = run({ "scan", "LADSPA", "/usr/lib/ladspa/delay_1898.so" });
+    ASSERT_EQ(found.code, 0) << found.err;
+    auto xml = juce::parseXML(juce::String(found.out));
+    ASSERT_NE(xml, nullptr) << found.out;
+    EXPECT_TRUE(xml->hasTagName("SCANRESULT"));
+    EXPECT_EQ(xml->getStringAttribute("format"), "LADSPA");
+    EXPECT_EQ(xml->getStringAttribute("file"), "/usr/lib/ladspa/delay_1898.so");
+    ASSERT_EQ(xml->getNumChildElements(), 3);
+    juce::PluginDescription first;
+    ASSERT_TRUE(first.loadFromXml(*xml->getChildElement(0)));
+    EXPECT_EQ(first.name, "Simple delay line, noninterpolating");
+
+    const auto none = run({ "scan", "LV2", "http://nadavo.local/no-such-plugin" });
+    EXPECT_EQ(none.code, 1);
+    xml = juce::parseXML(juce::String(none.out));
+    ASSERT_NE(xml, nullptr) << none.out;
+    EXPECT_EQ(xml->getNumChildElements(), 0);
 }
 
 TEST(NVCommandLine, PathsFollowTheHome)
@@ -90,6 +116,27 @@ namespace
 {
     // A song archive made by the engine: a soundtrack with one loop and a
     // muted tabla track with two, tempo 90, a title and an author.
+    struct SongEffect
+    {
+        int track;
+        juce::PluginDescription description;
+        const char* state;
+    };
+    std::vector<SongEffect> songEffects()
+    {
+        auto describe = [](const char* format, const char* name, const char* file)
+        {
+            juce::PluginDescription d;
+            d.pluginFormatName = format;
+            d.name = name;
+            d.fileOrIdentifier = file;
+            d.uniqueId = d.deprecatedUid = 0x6d73bf81;
+            return d;
+        };
+        return { { 0, describe("LV2", "MDA Delay", "http://drobilla.net/plugins/mda/Delay"), "" },
+                 { 0, describe("VST3", "Hall - Reverb", "/opt/vst3/Hall.vst3"), "c3RhdGU=" } };
+    }
+
     juce::File writeSongArchive(const juce::File& folder)
     {
         auto* engine = NVManager::getInstance();
@@ -119,6 +166,13 @@ namespace
             item->SetName(l.name);
         }
         GetCompositionsMgr()->GetComposition(0)->SetTempo(LMFraction(90));
+        // Effect records as the program stores them: plug-in identifier and saved state.
+        for (const auto& e : songEffects())
+            GetCompositionsMgr()
+                ->GetComposition(0)
+                ->GetTrack(e.track)
+                ->AddTrackEffect(e.description.createIdentifierString().toStdString())
+                ->SetState(e.state);
         engine->getCurrentSong()->setInfo(0, "Evening \"Raag\"");
         engine->getCurrentSong()->setInfo(2, "Anjali");
         const auto archive = folder.getChildFile("evening.nvz");
@@ -194,6 +248,19 @@ TEST(NVCommandLine, InfoPrintsTheSongAsJson)
         EXPECT_DOUBLE_EQ((double) t["volume"], expected[i].volume);
         EXPECT_DOUBLE_EQ((double) t["pan"], 0.5);
         EXPECT_EQ(t["loops"].size(), expected[i].loops);
+    }
+    // Each track's effect records, named without the known-plug-in list.
+    const auto expectedEffects = songEffects();
+    ASSERT_EQ(tracks->getReference(0)["effects"].size(), (int) expectedEffects.size());
+    EXPECT_EQ(tracks->getReference(1)["effects"].size(), 0);
+    for (int i = 0; i < (int) expectedEffects.size(); ++i)
+    {
+        const auto& e = tracks->getReference(0)["effects"][i];
+        const auto& d = expectedEffects[(size_t) i].description;
+        EXPECT_EQ(e["name"].toString(), d.name);
+        EXPECT_EQ(e["format"].toString(), d.pluginFormatName);
+        EXPECT_EQ(e["identifier"].toString(), d.createIdentifierString());
+        EXPECT_EQ((bool) e["state"], juce::String(expectedEffects[(size_t) i].state).isNotEmpty());
     }
     const auto& loop = tracks->getReference(1)["loops"][1];
     EXPECT_EQ(loop["name"].toString(), "Theka 2");
