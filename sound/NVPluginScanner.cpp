@@ -183,11 +183,14 @@ std::unique_ptr<juce::XmlElement> NVPluginScanner::describeFile(juce::AudioPlugi
         return result;
 
     const bool isLV2 = format.getName() == "LV2";
-    if (isLV2 && folders.getNumPaths() > 0)
-        format.searchPathsForPlugins(folders, true, false); // loads the data of the folders' bundles
-
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile(types, file);
+    if (types.isEmpty() && isLV2 && folders.getNumPaths() > 0)
+    {
+        // Not in the standard folders: read the data of the folders' bundles (LV2_PATH) too.
+        format.searchPathsForPlugins(folders, true, false);
+        format.findAllTypesForFile(types, file);
+    }
     for (auto* type : types)
     {
         if (isLV2)
