@@ -2,6 +2,9 @@
 
 #include "sound/NVChildProcess.h"
 
+#include <map>
+#include <regex>
+
 namespace
 {
     juce::String standardFolderList(const juce::String& formatName)
@@ -83,11 +86,38 @@ void NVPluginScanner::writeCrashFile(const juce::StringArray& files) const
     crashFile.replaceWithText(files.joinIntoString("\n"), false, false, "\n");
 }
 
+juce::StringArray NVPluginScanner::lv2UrisInBundle(const juce::File& bundle)
+{
+    const auto text = bundle.getChildFile("manifest.ttl").loadFileAsString();
+    juce::StringArray uris;
+    std::map<std::string, juce::String> prefixes;
+    const std::string body = text.toStdString();
+    static const std::regex prefix(R"(@prefix\s+([A-Za-z0-9_-]*):\s*<([^>]*)>)");
+    for (std::sregex_iterator i(body.begin(), body.end(), prefix), end; i != end; ++i)
+        prefixes[(*i)[1].str()] = juce::String((*i)[2].str());
+    static const std::regex token(R"(<([^>]+)>|(?:^|[\s,;\[])([A-Za-z0-9_-]*):([A-Za-z0-9_.-]*[A-Za-z0-9_-]))");
+    for (std::sregex_iterator i(body.begin(), body.end(), token), end; i != end; ++i)
+    {
+        if ((*i)[1].matched)
+            uris.addIfNotAlreadyThere((*i)[1].str());
+        else if (auto p = prefixes.find((*i)[2].str()); p != prefixes.end())
+            uris.addIfNotAlreadyThere(p->second + juce::String((*i)[3].str()));
+    }
+    return uris;
+}
+
 juce::StringArray NVPluginScanner::findFiles(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders)
 {
     auto files = format.searchPathsForPlugins(folders, true, false);
+    juce::StringArray skipped;
+    if (format.getName() == "LV2")
+        // An LV2 plug-in is found by its URI: the bundles under a skipped path name theirs.
+        for (int i = 0; i < folders.getNumPaths(); ++i)
+            for (const auto& bundle : folders[i].findChildFiles(juce::File::findDirectories, false, "*.lv2"))
+                if (isSkippedPath(bundle.getFullPathName()))
+                    skipped.addArray(lv2UrisInBundle(bundle));
     for (int i = files.size(); --i >= 0;)
-        if (isSkippedPath(files[i]))
+        if (isSkippedPath(files[i]) || skipped.contains(files[i]))
             files.remove(i);
     return files;
 }

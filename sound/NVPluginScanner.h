@@ -47,6 +47,10 @@ public:
         the skipped ones. */
     juce::StringArray findFiles(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders);
 
+    /** The URIs an LV2 bundle's manifest names (whole or with a prefix): the bundle's plug-ins
+        among them. */
+    static juce::StringArray lv2UrisInBundle(const juce::File& bundle);
+
     /** Tests one file in a child process and merges what it found into the list. */
     Result scanFile(juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                     const juce::FileSearchPath& folders, bool dontRescanIfAlreadyInList = true);

@@ -3,9 +3,6 @@
 #include "sound/NVBuiltinEngineFormat.h"
 #include "sound/NVPluginScanner.h"
 
-#include <map>
-#include <regex>
-
 namespace
 {
     juce::AudioPluginFormat* findFormat(juce::AudioPluginFormatManager& manager, const juce::String& name)
@@ -14,27 +11,6 @@ namespace
             if (format->getName() == name)
                 return format;
         return nullptr;
-    }
-
-    /** The plug-in URIs an LV2 bundle's manifest names, written whole or with a prefix. */
-    juce::StringArray urisInBundleManifest(const juce::File& bundle)
-    {
-        const auto text = bundle.getChildFile("manifest.ttl").loadFileAsString();
-        juce::StringArray uris;
-        std::map<std::string, juce::String> prefixes;
-        const std::string body = text.toStdString();
-        static const std::regex prefix(R"(@prefix\s+([A-Za-z0-9_-]*):\s*<([^>]*)>)");
-        for (std::sregex_iterator i(body.begin(), body.end(), prefix), end; i != end; ++i)
-            prefixes[(*i)[1].str()] = juce::String((*i)[2].str());
-        static const std::regex token(R"(<([^>]+)>|(?:^|[\s,;\[])([A-Za-z0-9_-]*):([A-Za-z0-9_.-]*[A-Za-z0-9_-]))");
-        for (std::sregex_iterator i(body.begin(), body.end(), token), end; i != end; ++i)
-        {
-            if ((*i)[1].matched)
-                uris.addIfNotAlreadyThere((*i)[1].str());
-            else if (auto p = prefixes.find((*i)[2].str()); p != prefixes.end())
-                uris.addIfNotAlreadyThere(p->second + juce::String((*i)[3].str()));
-        }
-        return uris;
     }
 
     /** The types an LV2 URI or bundle names; the standard folders (and LV2_PATH) are
@@ -53,7 +29,7 @@ namespace
             const juce::File bundle(uriOrBundle);
             const auto known = format.searchPathsForPlugins(
                 juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false, false);
-            for (const auto& uri : urisInBundleManifest(bundle))
+            for (const auto& uri : NVPluginScanner::lv2UrisInBundle(bundle))
                 if (known.contains(uri))
                     format.findAllTypesForFile(types, uri);
         };

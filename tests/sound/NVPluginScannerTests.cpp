@@ -209,6 +209,14 @@ TEST(NVPluginScanner, MireloAndTolvanePathsAreNeverScanned)
     ASSERT_GT(list.getNumTypes(), 0);
     for (const auto& type : list.getTypes())
         EXPECT_EQ(type.fileOrIdentifier, root.getChildFile("pack/c.so").getFullPathName());
+    // An LV2 bundle under such a path: its plug-ins are never offered (they are found by URI).
+    const auto lv2 = scratch.dir.getChildFile("lv2");
+    ASSERT_TRUE(juce::File(NV_CRASH_LV2_BUNDLE).copyDirectoryTo(lv2.getChildFile("Tolvane Crash.lv2")));
+    juce::LV2PluginFormat lv2Format;
+    const auto lv2Files = scanner->findFiles(lv2Format, juce::FileSearchPath(lv2.getFullPathName()));
+    EXPECT_FALSE(lv2Files.contains(crashUri));
+    EXPECT_TRUE(lv2Files.contains(pianoUri)) << "the standard folders' plug-ins stay";
+
     // Asked directly, the scanner refuses them too.
     EXPECT_EQ(scanner->scanFile(format, root.getChildFile("Mirelo/a.so").getFullPathName(), {}),
               NVPluginScanner::Result::skipped);
