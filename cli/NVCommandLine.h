@@ -28,7 +28,8 @@ private:
     int listDevices();
     int listEngines();
     int renderNote(const juce::StringArray& args);
-    int scanPlugin(const juce::StringArray& args); // NVScanCommand.cpp
+    int scanPlugin(const juce::StringArray& args);  // NVScanCommand.cpp
+    int listPlugins(const juce::StringArray& args); // NVScanCommand.cpp
 
     std::ostream& out;
     std::ostream& err;

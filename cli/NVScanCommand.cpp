@@ -1,5 +1,7 @@
 #include "cli/NVCommandLine.h"
 
+#include "engine/NVManager.h"
+#include "engine/NVScriptedDialogs.h"
 #include "sound/NVPluginScanner.h"
 
 #include <cstdio>
@@ -60,4 +62,63 @@ int NVCommandLine::scanPlugin(const juce::StringArray& args)
     out << result->toString().toStdString();
     out.flush();
     return result->getNumChildElements() > 0 ? 0 : 1;
+}
+
+int NVCommandLine::listPlugins(const juce::StringArray& args)
+{
+    const bool scan = args.contains("--scan");
+    juce::StringArray formatNames;
+    for (int i = 1; i < args.size(); ++i)
+        if (args[i] != "--scan")
+            formatNames.add(args[i]);
+    if (!scan && !formatNames.isEmpty())
+        return usageError("plugins takes FORMAT names only after --scan");
+    if (formatNames.isEmpty())
+        formatNames = { "LV2", "VST3", "LADSPA" };
+
+    NVScriptedDialogs dialogs;
+    auto& engine = *NVManager::getInstance();
+    engine.setDialogHost(&dialogs);
+    auto& list = engine.getKnownPluginList();
+    int result = 0;
+    if (scan)
+    {
+        // Each file is tested by the tool "nadavo" beside this program (this very tool, when run as it).
+        NVPluginScanner scanner(list, NVUserSettings::getCrashProtectionFile());
+        for (const auto& name : formatNames)
+        {
+            auto format = NVPluginScanner::createFormat(name);
+            if (format == nullptr)
+            {
+                result = usageError("FORMAT must be LV2, VST3 or LADSPA");
+                break;
+            }
+            // The folders the user chose last in "Browse Effects", else the standard ones.
+            auto* settings = engine.getSettings().getProperties();
+            const auto stored = settings != nullptr ? settings->getValue("lastPluginScanPath_" + name) : juce::String();
+            const auto folders =
+                stored.isNotEmpty() ? juce::FileSearchPath(stored) : NVPluginScanner::standardFolders(name);
+            scanner.scanFolders(*format, folders,
+                                [&](const juce::String& file, float progress)
+                                {
+                                    err << "\rScanning " << name << " plug-ins... "
+                                        << juce::roundToInt(progress * 100.0f) << "% " << file.toStdString()
+                                        << "\033[K";
+                                    err.flush();
+                                    return true;
+                                });
+            err << "\rScanning " << name << " plug-ins... 100%\033[K\n";
+        }
+        for (const auto& file : scanner.getFailedFiles())
+            err << "failed to load: " << file << "\n";
+        for (const auto& file : scanner.getCrashedFiles())
+            err << "crashed while scanned (skipped from now on): " << file << "\n";
+    }
+    if (result == 0)
+        for (const auto& type : list.getTypes())
+            out << type.pluginFormatName << "\t" << (type.isInstrument ? "instrument" : "effect") << "\t" << type.name
+                << "\t" << type.createIdentifierString() << "\n";
+    engine.setDialogHost(nullptr);
+    NVManager::kill(); // writes the list into the settings
+    return result;
 }

@@ -79,6 +79,42 @@ TEST(NVCommandLine, ScanPrintsWhatAPluginFileHoldsAsXml)
     EXPECT_EQ(xml->getNumChildElements(), 0);
 }
 
+TEST(NVCommandLine, PluginsScansTheStoredFoldersIntoTheSettingsAndListsThem)
+{
+    const auto home = NVTest::freshHome();
+    const auto folder = home.getChildFile("ladspa");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(juce::File("/usr/lib/ladspa/delay_1898.so").copyFileTo(folder.getChildFile("delay.so")));
+    folder.getChildFile("broken.so").replaceWithText("not a library");
+    // The folders last chosen in "Browse Effects", as the settings file keeps them.
+    const auto settingsFile = NVUserSettings::getSettingsFile();
+    settingsFile.getParentDirectory().createDirectory();
+    settingsFile.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"lastPluginScanPath_LADSPA\" val=\""
+                                 + folder.getFullPathName() + "\"/>\n</PROPERTIES>\n");
+
+    const auto scanned = run({ "plugins", "--scan", "LADSPA" });
+    ASSERT_EQ(scanned.code, 0) << scanned.err;
+    const std::string delay = "LADSPA\teffect\tSimple delay line, noninterpolating\tLADSPA-Simple delay line";
+    EXPECT_NE(scanned.out.find(delay), std::string::npos) << scanned.out;
+    EXPECT_NE(scanned.err.find("failed to load: " + folder.getChildFile("broken.so").getFullPathName().toStdString()),
+              std::string::npos)
+        << scanned.err;
+    EXPECT_TRUE(settingsFile.loadFileAsString().contains("lastPluginScanPath_LADSPA"));
+
+    // The list was kept in the settings.
+    const auto listed = run({ "plugins" });
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    auto lines = [](const std::string& text)
+    {
+        auto result = juce::StringArray::fromLines(juce::String(text));
+        result.sort(false);
+        return result;
+    };
+    EXPECT_EQ(lines(listed.out), lines(scanned.out));
+    EXPECT_EQ(run({ "plugins", "LV2" }).code, 2);
+}
+
 TEST(NVCommandLine, PathsFollowTheHome)
 {
     const auto home = NVTest::freshHome();
