@@ -42,6 +42,11 @@ juce::String NVPluginListComponent::describeType(const juce::PluginDescription& 
     return text;
 }
 
+void NVPluginListComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(findColour(juce::ResizableWindow::backgroundColourId));
+}
+
 void NVPluginListComponent::resized()
 {
     listBox.setBounds(32, 40, 600, 336);

@@ -73,6 +73,7 @@ public:
     void deleteKeyPressed(int lastRowSelected) override;
 
     // Component, listeners
+    void paint(juce::Graphics&) override;
     void resized() override;
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void buttonClicked(juce::Button*) override;

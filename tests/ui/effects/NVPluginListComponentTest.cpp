@@ -249,3 +249,46 @@ TEST_F(PluginListTest, AScanSkipsMireloAndTolvaneStoresTheFoldersAndReportsFailu
                            "correctly:\n\nbroken.so");
     EXPECT_EQ(component->getNumRows(), list.getNumTypes());
 }
+
+TEST_F(PluginListTest, DroppedFilesAreScannedAndAdded)
+{
+    list.clear();
+    const auto dropped = home.getChildFile("dropped/delay.so");
+    dropped.getParentDirectory().createDirectory();
+    ASSERT_TRUE(ladspaDelay.copyFileTo(dropped));
+    ASSERT_TRUE(component->isInterestedInFileDrag({ dropped.getFullPathName() }));
+    component->filesDropped(
+        { dropped.getFullPathName(), home.getChildFile("notes.txt").getFullPathName(), "/usr/lib/lv2/mda.lv2" }, 10,
+        10);
+    EXPECT_TRUE(names().contains("Simple delay line, noninterpolating")) << names().joinIntoString(", ");
+    EXPECT_TRUE(names().contains("MDA Piano")) << "every plug-in of a dropped LV2 bundle";
+    EXPECT_FALSE(names().contains("Nadavo Crash On Load"));
+    EXPECT_TRUE(dialogs.getQuestions().empty()) << "nothing failed";
+}
+
+// The window as the user sees it (saved as a picture when NV_SCREENSHOT_DIR is set).
+TEST_F(PluginListTest, TheWindowShowsTheListAndTheOptionsButton)
+{
+    juce::DocumentWindow window("Browse Effects", juce::Colours::lightgrey, juce::DocumentWindow::closeButton);
+    window.setUsingNativeTitleBar(true);
+    window.setContentNonOwned(component.get(), true);
+    window.setVisible(true);
+    component->getListBox().selectRow(1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_EQ(component->getListBox().getBounds(), juce::Rectangle<int>(32, 40, 600, 336));
+    EXPECT_EQ(component->getOptionsButton().getBounds(), juce::Rectangle<int>(32, 392, 96, 24));
+    EXPECT_EQ(component->getOptionsButton().getButtonText(), "Options");
+    const auto shot = component->createComponentSnapshot(component->getLocalBounds());
+    // The selected row (the second, 22 pixels high) is highlighted; the rows under the three are not.
+    const auto highlight = shot.getPixelAt(32 + 590, 40 + 22 + 11);
+    EXPECT_NE(highlight, shot.getPixelAt(32 + 590, 40 + 11));
+    EXPECT_EQ(shot.getPixelAt(32 + 590, 40 + 11), shot.getPixelAt(32 + 590, 40 + 5 * 22));
+    if (const auto dir = juce::SystemStats::getEnvironmentVariable("NV_SCREENSHOT_DIR", {}); dir.isNotEmpty())
+    {
+        juce::FileOutputStream out(juce::File(dir).getChildFile("browse-effects.png"));
+        out.setPosition(0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream(shot, out);
+    }
+    window.clearContentComponent();
+}
