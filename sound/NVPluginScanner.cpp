@@ -108,17 +108,44 @@ juce::StringArray NVPluginScanner::lv2UrisInBundle(const juce::File& bundle)
 
 juce::StringArray NVPluginScanner::findFiles(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders)
 {
-    auto files = format.searchPathsForPlugins(folders, true, false);
-    juce::StringArray skipped;
-    if (format.getName() == "LV2")
-        // An LV2 plug-in is found by its URI: the bundles under a skipped path name theirs.
-        for (int i = 0; i < folders.getNumPaths(); ++i)
-            for (const auto& bundle : folders[i].findChildFiles(juce::File::findDirectories, false, "*.lv2"))
-                if (isSkippedPath(bundle.getFullPathName()))
-                    skipped.addArray(lv2UrisInBundle(bundle));
-    for (int i = files.size(); --i >= 0;)
-        if (isSkippedPath(files[i]) || skipped.contains(files[i]))
-            files.remove(i);
+    if (format.getName() != "LV2")
+    {
+        auto files = format.searchPathsForPlugins(folders, true, false);
+        for (int i = files.size(); --i >= 0;)
+            if (isSkippedPath(files[i]))
+                files.remove(i);
+        return files;
+    }
+
+    // JUCE's LV2 format answers with every plug-in it has ever loaded, wherever it lies; the
+    // plug-ins of these folders are those their bundles' manifests name. Folders beyond the
+    // standard ones (which JUCE loads itself) are loaded first.
+    const auto standard = format.getDefaultLocationsToSearch();
+    juce::FileSearchPath extra;
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+        if (!standard.isFileInPath(folders[i].getChildFile("x"), false))
+            extra.add(folders[i]);
+    // (With no folder to add, a folder that is not there loads nothing and still lists them all.)
+    if (extra.getNumPaths() == 0)
+        extra.add(juce::File("/nonexistent-nadavo-lv2-folder"));
+    const auto known = format.searchPathsForPlugins(extra, true, false);
+
+    juce::StringArray files;
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+    {
+        auto bundles = folders[i].findChildFiles(juce::File::findDirectories, false, "*.lv2");
+        bundles.sort();
+        for (const auto& bundle : bundles)
+        {
+            if (isSkippedPath(bundle.getFullPathName()))
+                continue;
+            for (const auto& uri : lv2UrisInBundle(bundle))
+            {
+                if (known.contains(uri))
+                    files.addIfNotAlreadyThere(uri);
+            }
+        }
+    }
     return files;
 }
 

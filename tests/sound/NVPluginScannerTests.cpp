@@ -72,7 +72,11 @@ TEST(NVPluginScanner, ACrashingPluginEndsOnlyItsTestIsRecordedAndIsSkippedNextTi
     juce::LV2PluginFormat format;
     juce::KnownPluginList list;
     auto scanner = makeScanner(list, crashFile);
-    ASSERT_TRUE(scanner->findFiles(format, juce::FileSearchPath(lv2.getFullPathName())).contains(crashUri));
+    // Only the plug-ins of the folders scanned are offered.
+    EXPECT_EQ(scanner->findFiles(format, juce::FileSearchPath(lv2.getFullPathName())), juce::StringArray(crashUri));
+    const auto standard = scanner->findFiles(format, juce::FileSearchPath("/usr/lib/lv2"));
+    EXPECT_TRUE(standard.contains(pianoUri));
+    EXPECT_FALSE(standard.contains(crashUri));
 
     EXPECT_EQ(scanner->scanFile(format, crashUri, folders), NVPluginScanner::Result::crashed);
     EXPECT_EQ(scanner->getCrashedFiles(), juce::StringArray(crashUri));
@@ -214,8 +218,7 @@ TEST(NVPluginScanner, MireloAndTolvanePathsAreNeverScanned)
     ASSERT_TRUE(juce::File(NV_CRASH_LV2_BUNDLE).copyDirectoryTo(lv2.getChildFile("Tolvane Crash.lv2")));
     juce::LV2PluginFormat lv2Format;
     const auto lv2Files = scanner->findFiles(lv2Format, juce::FileSearchPath(lv2.getFullPathName()));
-    EXPECT_FALSE(lv2Files.contains(crashUri));
-    EXPECT_TRUE(lv2Files.contains(pianoUri)) << "the standard folders' plug-ins stay";
+    EXPECT_TRUE(lv2Files.isEmpty()) << lv2Files.joinIntoString(", ");
 
     // Asked directly, the scanner refuses them too.
     EXPECT_EQ(scanner->scanFile(format, root.getChildFile("Mirelo/a.so").getFullPathName(), {}),
