@@ -98,15 +98,16 @@ int NVCommandLine::listPlugins(const juce::StringArray& args)
             const auto stored = settings != nullptr ? settings->getValue("lastPluginScanPath_" + name) : juce::String();
             const auto folders =
                 stored.isNotEmpty() ? juce::FileSearchPath(stored) : NVPluginScanner::standardFolders(name);
-            scanner.scanFolders(*format, folders,
-                                [&](const juce::String& file, float progress)
-                                {
-                                    err << "\rScanning " << name << " plug-ins... "
-                                        << juce::roundToInt(progress * 100.0f) << "% " << file.toStdString()
-                                        << "\033[K";
-                                    err.flush();
-                                    return true;
-                                });
+            scanner.scanFolders(
+                *format, folders,
+                [&](const juce::String& file, float progress)
+                {
+                    err << "\rScanning " << name << " plug-ins... " << juce::roundToInt(progress * 100.0f) << "% "
+                        << file.toStdString() << "\033[K";
+                    err.flush();
+                    return true;
+                },
+                juce::SystemStats::getNumCpus());
             err << "\rScanning " << name << " plug-ins... 100%\033[K\n";
         }
         for (const auto& file : scanner.getFailedFiles())

@@ -2,8 +2,11 @@
 
 #include "sound/NVChildProcess.h"
 
+#include <atomic>
 #include <map>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -149,39 +152,58 @@ juce::StringArray NVPluginScanner::findFiles(juce::AudioPluginFormat& format, co
     return files;
 }
 
-NVPluginScanner::Result NVPluginScanner::scanFile(juce::AudioPluginFormat& format, const juce::String& file,
-                                                  const juce::FileSearchPath& folders, bool dontRescanIfAlreadyInList)
+bool NVPluginScanner::needsTest(juce::AudioPluginFormat& format, const juce::String& file,
+                                bool dontRescanIfAlreadyInList, Result& result)
 {
+    result = Result::skipped;
     if (isSkippedPath(file))
-        return Result::skipped;
-    auto crashed = readCrashFile();
-    if (crashed.contains(file))
+        return false;
+    if (readCrashFile().contains(file))
     {
         list.addToBlacklist(file);
-        return Result::skipped;
+        return false;
     }
     if (list.getBlacklistedFiles().contains(file))
-        return Result::skipped;
+        return false;
     if (dontRescanIfAlreadyInList && list.isListingUpToDate(file, format))
-        return Result::upToDate;
+    {
+        result = Result::upToDate;
+        return false;
+    }
+    return true;
+}
 
+NVChildProcess::Outcome NVPluginScanner::runChild(const juce::String& formatName, const juce::String& file,
+                                                  const juce::FileSearchPath& folders)
+{
     // The dead man's pedal: the file stays named here unless its test ends normally.
-    crashed.add(file);
-    writeCrashFile(crashed);
-
+    {
+        const juce::ScopedLock lock(crashFileLock);
+        auto crashed = readCrashFile();
+        crashed.addIfNotAlreadyThere(file);
+        writeCrashFile(crashed);
+    }
     auto command = scannerCommand;
-    command.addArray({ "scan", format.getName(), file, "--search-path", folders.toString() });
-    const auto outcome = NVChildProcess::run(command, { "QT_QPA_PLATFORM=offscreen" }, timeoutMs);
+    command.addArray({ "scan", formatName, file, "--search-path", folders.toString() });
+    auto outcome = NVChildProcess::run(command, { "QT_QPA_PLATFORM=offscreen" }, timeoutMs);
+    if (!outcome.crashed())
+    {
+        const juce::ScopedLock lock(crashFileLock);
+        auto crashed = readCrashFile();
+        crashed.removeString(file);
+        writeCrashFile(crashed);
+    }
+    return outcome;
+}
 
+NVPluginScanner::Result NVPluginScanner::merge(const juce::String& file, const NVChildProcess::Outcome& outcome)
+{
     if (outcome.crashed())
     {
         list.addToBlacklist(file);
         crashedFiles.add(file);
         return Result::crashed;
     }
-    crashed.removeString(file);
-    writeCrashFile(crashed);
-
     auto xml = outcome.started ? parseResult(outcome.output) : nullptr;
     int added = 0;
     if (xml != nullptr)
@@ -202,18 +224,60 @@ NVPluginScanner::Result NVPluginScanner::scanFile(juce::AudioPluginFormat& forma
     return Result::added;
 }
 
+NVPluginScanner::Result NVPluginScanner::scanFile(juce::AudioPluginFormat& format, const juce::String& file,
+                                                  const juce::FileSearchPath& folders, bool dontRescanIfAlreadyInList)
+{
+    Result result;
+    if (!needsTest(format, file, dontRescanIfAlreadyInList, result))
+        return result;
+    return merge(file, runChild(format.getName(), file, folders));
+}
+
 int NVPluginScanner::scanFolders(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders,
-                                 std::function<bool(const juce::String&, float)> progress)
+                                 std::function<bool(const juce::String&, float)> progress, int jobs)
 {
     const auto files = findFiles(format, folders);
+    std::vector<int> toTest;
+    for (int i = 0; i < files.size(); ++i)
+        if (Result skip; needsTest(format, files[i], true, skip))
+            toTest.push_back(i);
+
+    // Children run `jobs` at a time; their results are merged here, in file order.
+    std::vector<NVChildProcess::Outcome> outcomes((size_t) files.size());
+    std::vector<char> tested((size_t) files.size(), 0);
+    std::atomic<size_t> next { 0 };
+    std::atomic<int> done { 0 }, running { juce::jmax(1, jobs) };
+    std::atomic<bool> stop { false };
+    const auto formatName = format.getName();
+    auto work = [&]
+    {
+        for (size_t k; !stop && (k = next++) < toTest.size();)
+        {
+            const auto i = (size_t) toTest[k];
+            outcomes[i] = runChild(formatName, files[(int) i], folders);
+            tested[i] = 1;
+            ++done;
+        }
+        --running;
+    };
+    std::vector<std::thread> threads;
+    for (int j = 0; j < juce::jmax(1, jobs); ++j)
+        threads.emplace_back(work);
+    for (int shown = -1; running > 0; juce::Thread::sleep(10))
+        if (progress && !toTest.empty() && done != shown)
+        {
+            shown = done;
+            const auto& file = files[toTest[juce::jmin((size_t) shown, toTest.size() - 1)]];
+            if (!progress(file, (float) shown / (float) toTest.size()))
+                stop = true;
+        }
+    for (auto& t : threads)
+        t.join();
+
     int filesAdded = 0;
     for (int i = 0; i < files.size(); ++i)
-    {
-        if (progress && !progress(files[i], (float) i / (float) files.size()))
-            break;
-        if (scanFile(format, files[i], folders) == Result::added)
+        if (tested[(size_t) i] && merge(files[i], outcomes[(size_t) i]) == Result::added)
             ++filesAdded;
-    }
     list.scanFinished();
     return filesAdded;
 }

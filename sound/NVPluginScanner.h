@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/NVChildProcess.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -55,11 +57,11 @@ public:
     Result scanFile(juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                     const juce::FileSearchPath& folders, bool dontRescanIfAlreadyInList = true);
 
-    /** Scans every file found in `folders`. `progress` is told each file before it is tested,
-        with the fraction done; returning false stops the scan. Returns the number of files
-        that added types. */
+    /** Scans every file found in `folders`, testing `jobs` files at a time. `progress` is told
+        (on this thread) the file being tested and the fraction done; returning false stops the
+        scan. Returns the number of files that added types. */
     int scanFolders(juce::AudioPluginFormat& format, const juce::FileSearchPath& folders,
-                    std::function<bool(const juce::String& file, float progress)> progress = {});
+                    std::function<bool(const juce::String& file, float progress)> progress = {}, int jobs = 1);
 
     /** Files that looked like plug-ins but failed to load, and files whose test crashed, so far. */
     const juce::StringArray& getFailedFiles() const { return failedFiles; }
@@ -78,6 +80,13 @@ public:
                                                           const juce::FileSearchPath& folders);
 
 private:
+    /** False (with the result) when the file is not to be tested. */
+    bool needsTest(juce::AudioPluginFormat&, const juce::String& file, bool dontRescanIfAlreadyInList, Result&);
+    /** Tests the file in a child, with the crash file kept; safe on any thread. */
+    NVChildProcess::Outcome runChild(const juce::String& formatName, const juce::String& file,
+                                     const juce::FileSearchPath& folders);
+    /** Takes a test's outcome into the list. */
+    Result merge(const juce::String& file, const NVChildProcess::Outcome&);
     void writeCrashFile(const juce::StringArray& files) const;
 
     juce::KnownPluginList& list;
@@ -85,4 +94,5 @@ private:
     juce::StringArray scannerCommand;
     int timeoutMs = defaultTimeoutMs;
     juce::StringArray failedFiles, crashedFiles;
+    juce::CriticalSection crashFileLock;
 };

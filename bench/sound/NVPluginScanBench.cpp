@@ -33,25 +33,30 @@ int main(int argc, char* argv[])
     }
     const double inProcessMs = juce::Time::getMillisecondCounterHiRes() - start;
 
-    // Each file in a child process.
-    juce::KnownPluginList children;
-    NVPluginScanner scanner(children, scratch.getChildFile(NVPluginScanner::crashFileName));
-    int childFiles = 0;
-    start = juce::Time::getMillisecondCounterHiRes();
-    scanner.scanFolders(*format, folders, [&](const juce::String&, float) { return ++childFiles > 0; });
-    const double childMs = juce::Time::getMillisecondCounterHiRes() - start;
-
     std::printf("%s scan of %s\n", formatName.toRawUTF8(), folders.toString().toRawUTF8());
-    std::printf("  JUCE PluginDirectoryScanner, in process: %8.0f ms  %4d files  %4d types\n", inProcessMs, files,
+    std::printf("  JUCE PluginDirectoryScanner, in process:  %8.0f ms  %4d files  %4d types\n", inProcessMs, files,
                 inProcess.getNumTypes());
-    std::printf("  NVPluginScanner, one child per file:     %8.0f ms  %4d files  %4d types  %d failed  %d crashed"
-                "  (%.1f ms per file)\n",
-                childMs, childFiles, children.getNumTypes(), scanner.getFailedFiles().size(),
-                scanner.getCrashedFiles().size(), childFiles > 0 ? childMs / childFiles : 0.0);
-    for (const auto& f : scanner.getFailedFiles())
-        std::printf("    failed: %s\n", f.toRawUTF8());
-    for (const auto& f : scanner.getCrashedFiles())
-        std::printf("    crashed: %s\n", f.toRawUTF8());
+
+    // Each file in a child process, one at a time and then as many at a time as there are cores.
+    for (const int jobs : { 1, juce::SystemStats::getNumCpus() })
+    {
+        scratch.getChildFile(NVPluginScanner::crashFileName).deleteFile();
+        juce::KnownPluginList children;
+        NVPluginScanner scanner(children, scratch.getChildFile(NVPluginScanner::crashFileName));
+        const auto found = scanner.findFiles(*format, folders).size();
+        start = juce::Time::getMillisecondCounterHiRes();
+        scanner.scanFolders(*format, folders, {}, jobs);
+        const double childMs = juce::Time::getMillisecondCounterHiRes() - start;
+        std::printf("  NVPluginScanner, a child per file, %d job%s: %8.0f ms  %4d files  %4d types  %d failed"
+                    "  %d crashed  (%.1f ms per file)\n",
+                    jobs, jobs == 1 ? " " : "s", childMs, found, children.getNumTypes(),
+                    scanner.getFailedFiles().size(), scanner.getCrashedFiles().size(),
+                    found > 0 ? childMs / found : 0.0);
+        for (const auto& f : scanner.getFailedFiles())
+            std::printf("    failed: %s\n", f.toRawUTF8());
+        for (const auto& f : scanner.getCrashedFiles())
+            std::printf("    crashed: %s\n", f.toRawUTF8());
+    }
     scratch.deleteRecursively();
     return 0;
 }

@@ -247,3 +247,38 @@ TEST(NVPluginScanner, ThePathVariablesAddTheirFoldersToTheStandardOnes)
         }
     }
 }
+
+TEST(NVPluginScanner, ScansOfSeveralFilesAtATimeGiveTheSameResults)
+{
+    Scratch scratch;
+    const auto crashFile = scratch.dir.getChildFile(NVPluginScanner::crashFileName);
+    const auto ladspa = scratch.dir.getChildFile("ladspa");
+    ladspa.createDirectory();
+    for (const auto* name : { "a.so", "b.so", "c.so", "d.so" })
+        ASSERT_TRUE(ladspaDelay.copyFileTo(ladspa.getChildFile(name)));
+    ladspa.getChildFile("broken.so").replaceWithText("not a library");
+    const auto lv2 = scratch.dir.getChildFile("lv2");
+    ASSERT_TRUE(installCrashingPlugin(lv2));
+
+    for (const int jobs : { 1, 3 })
+    {
+        SCOPED_TRACE(jobs);
+        crashFile.deleteFile();
+        juce::KnownPluginList list;
+        auto scanner = makeScanner(list, crashFile);
+        juce::LADSPAPluginFormat format;
+        int calls = 0;
+        EXPECT_EQ(scanner->scanFolders(
+                      format, juce::FileSearchPath(ladspa.getFullPathName()),
+                      [&](const juce::String&, float) { return ++calls > 0; }, jobs),
+                  4);
+        EXPECT_GT(calls, 0);
+        EXPECT_EQ(list.getNumTypes(), 12);
+        EXPECT_EQ(scanner->getFailedFiles(), juce::StringArray(ladspa.getChildFile("broken.so").getFullPathName()));
+
+        juce::LV2PluginFormat lv2Format;
+        EXPECT_EQ(scanner->scanFolders(lv2Format, juce::FileSearchPath(lv2.getFullPathName()), {}, jobs), 0);
+        EXPECT_EQ(scanner->getCrashedFiles(), juce::StringArray(crashUri));
+        EXPECT_EQ(scanner->readCrashFile(), juce::StringArray(crashUri));
+    }
+}
