@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -21,7 +22,8 @@ namespace
         {
             std::cout.flush();
             std::fflush(stdout);
-            saved = dup(STDOUT_FILENO);
+            // Close-on-exec: a process a plug-in starts must not hold the tool's output open.
+            saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
             if (saved >= 0)
                 dup2(STDERR_FILENO, STDOUT_FILENO);
         }
