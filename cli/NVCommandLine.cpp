@@ -50,6 +50,10 @@ int NVCommandLine::run(const juce::StringArray& args)
         return renderNote(args);
     if (command == "calibrate")
         return calibrate(args);
+    if (command == "scan")
+        return scanPlugin(args);
+    if (command == "plugins")
+        return listPlugins(args);
     if (command == "info")
         return NVSongCommands(out, err).info(args);
     if (command == "render")
@@ -79,6 +83,11 @@ int NVCommandLine::printHelp()
         << "  engines              list the instruments and their sound engines\n"
         << "  render-note INSTRUMENT NOTE OUT.wav [VELOCITY] [SECONDS]\n"
         << "                       play one note through an instrument's sound engine into a WAV file\n"
+        << "  scan FORMAT FILE [--search-path FOLDERS]\n"
+        << "                       load one plug-in file (LV2: its URI) and print what it holds as XML\n"
+        << "  plugins [--scan [FORMAT...]]\n"
+        << "                       list the known plug-ins; with --scan, first scan the folders of LV2, VST3\n"
+        << "                       and LADSPA (or those named), each plug-in file in a child process\n"
         << "  info SONG.nvz        print a song archive's settings, tracks, loops and information as JSON\n"
         << "  render SONG.nvz OUT [--rate R] [--block N]\n"
         << "                       bounce a song archive into an AIFF or MP3 file\n"

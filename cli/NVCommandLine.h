@@ -29,6 +29,8 @@ private:
     int listEngines();
     int renderNote(const juce::StringArray& args);
     int calibrate(const juce::StringArray& args);
+    int scanPlugin(const juce::StringArray& args);  // NVScanCommand.cpp
+    int listPlugins(const juce::StringArray& args); // NVScanCommand.cpp
 
     std::ostream& out;
     std::ostream& err;

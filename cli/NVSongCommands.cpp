@@ -10,6 +10,7 @@
 #include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
+#include "model/TWEffect.h"
 #include "model/TWInstrumentTrack.h"
 #include "model/TWRhythmicSequence.h"
 
@@ -22,7 +23,8 @@ namespace
     const char* const kInfoHelp = "usage: nadavo info SONG.nvz\n\n"
                                   "Opens a song archive as the program does and prints it as JSON: name, tempo,\n"
                                   "barSize, volume, tracks (index, caption, instrument, audio, mute, volume, pan\n"
-                                  "and loops with name, start and end in quarter beats and file), lyricsTempo and\n"
+                                  "and loops with name, start and end in quarter beats and file, and effects with\n"
+                                  "name, format, plug-in identifier and whether a state is stored), lyricsTempo and\n"
                                   "the ten information texts. Progress goes to standard error.\n\n"
                                   "The archive is opened in a private scratch folder: the song the program has\n"
                                   "open and the user's files are not touched.\n\n"
@@ -81,6 +83,39 @@ namespace
         juce::File folder;
     };
 
+    /** A track's effect records: the plug-in's name (from the known-plug-in list, or read
+        from the identifier "FORMAT-NAME-FILEHASH-UID"), format, identifier and whether a
+        state is stored. */
+    juce::Array<juce::var> describeEffects(NVManager& engine, const TWInstrumentTrack* stored)
+    {
+        juce::Array<juce::var> effects;
+        if (stored == nullptr)
+            return effects;
+        for (int i = 0; i < (int) stored->GetEffects().entries(); ++i)
+        {
+            const auto* record = stored->GetEffect(i);
+            if (record == nullptr)
+                continue;
+            const auto identifier = NVText::fromModel(record->GetName());
+            auto format = identifier.upToFirstOccurrenceOf("-", false, false);
+            auto name = identifier.fromFirstOccurrenceOf("-", false, false)
+                            .upToLastOccurrenceOf("-", false, false)
+                            .upToLastOccurrenceOf("-", false, false);
+            if (auto known = engine.getKnownPluginList().getTypeForIdentifierString(identifier))
+            {
+                name = known->name;
+                format = known->pluginFormatName;
+            }
+            juce::DynamicObject::Ptr e = new juce::DynamicObject();
+            e->setProperty("name", name);
+            e->setProperty("format", format);
+            e->setProperty("identifier", identifier);
+            e->setProperty("state", record->GetState().length() > 0);
+            effects.add(juce::var(e.get()));
+        }
+        return effects;
+    }
+
     juce::var describeSong(NVManager& engine, const NVSong& song)
     {
         auto* composition = GetCompositionsMgr()->GetComposition(0);
@@ -112,6 +147,7 @@ namespace
             t->setProperty("volume", figure(track->getVolume()));
             t->setProperty("pan", figure(track->getPan()));
             t->setProperty("loops", loops);
+            t->setProperty("effects", describeEffects(engine, stored));
             tracks.add(juce::var(t.get()));
         }
 

@@ -2,6 +2,7 @@
 
 #include "engine/NVText.h"
 #include "model/LUAppFolders.h"
+#include "sound/NVPluginScanner.h"
 
 namespace
 {
@@ -20,6 +21,11 @@ NVUserSettings::~NVUserSettings() = default;
 juce::File NVUserSettings::getSettingsFile()
 {
     return juce::File(NVText::fromModel(LUAppFolders::GetConfigFolder())).getChildFile("Nadavo Recorder.settings");
+}
+
+juce::File NVUserSettings::getCrashProtectionFile()
+{
+    return getSettingsFile().getSiblingFile(NVPluginScanner::crashFileName);
 }
 
 juce::String NVUserSettings::normaliseLAMEPath(const juce::String& path)

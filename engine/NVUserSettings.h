@@ -14,6 +14,11 @@ public:
 
     // The settings file: "Nadavo Recorder.settings" in the configuration folder.
     static juce::File getSettingsFile();
+    // The plug-in scan's crash-protection file, "RecentlyCrashedPluginsList", beside it.
+    static juce::File getCrashProtectionFile();
+    // The open properties (null before read() and after close()): the plug-in browser
+    // stores its scan folders here, so that the write at exit keeps them.
+    juce::PropertiesFile* getProperties() { return properties.get(); }
 
     // Opens the file and reads every key in order. A missing or unreadable file
     // leaves every value at its default.

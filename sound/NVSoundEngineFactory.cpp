@@ -1,6 +1,7 @@
 #include "sound/NVSoundEngineFactory.h"
 
 #include "sound/NVBuiltinEngineFormat.h"
+#include "sound/NVPluginScanner.h"
 
 namespace
 {
@@ -12,27 +13,54 @@ namespace
         return nullptr;
     }
 
-    /** Loads the plug-in in `file` through `format`, preferring the type named like the engine. */
-    std::unique_ptr<juce::AudioPluginInstance> loadFromFile(juce::AudioPluginFormat& format, const juce::File& file,
+    /** The types an LV2 URI or bundle names; the standard folders (and LV2_PATH) are
+        loaded when the format does not know them yet. */
+    void findLV2Types(juce::AudioPluginFormat& format, const juce::String& uriOrBundle,
+                      juce::OwnedArray<juce::PluginDescription>& types)
+    {
+        const bool isBundle = juce::File::isAbsolutePath(uriOrBundle);
+        auto find = [&]
+        {
+            if (!isBundle)
+            {
+                format.findAllTypesForFile(types, uriOrBundle);
+                return;
+            }
+            const juce::File bundle(uriOrBundle);
+            const auto known = format.searchPathsForPlugins(
+                juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), false, false);
+            for (const auto& uri : NVPluginScanner::lv2UrisInBundle(bundle))
+                if (known.contains(uri))
+                    format.findAllTypesForFile(types, uri);
+        };
+        find();
+        if (types.isEmpty() && !isBundle)
+        {
+            format.searchPathsForPlugins(NVPluginScanner::standardFolders("LV2"), false, false);
+            find();
+        }
+    }
+
+    /** Loads the plug-in in `file` through `format`, preferring the type named like the engine,
+        then (in a file of several) an instrument. */
+    std::unique_ptr<juce::AudioPluginInstance> loadFromFile(juce::AudioPluginFormat& format,
+                                                            const juce::String& fileOrUri,
                                                             const juce::String& engineName, double rate, int block,
                                                             juce::String& error)
     {
-        juce::StringArray identifiers;
-        if (format.getName() == "LV2")
-            identifiers = format.searchPathsForPlugins(
-                juce::FileSearchPath(file.getParentDirectory().getFullPathName()), false, false);
-        else
-            identifiers.add(file.getFullPathName());
-
         juce::OwnedArray<juce::PluginDescription> types;
-        for (const auto& id : identifiers)
-            format.findAllTypesForFile(types, id);
+        if (format.getName() == "LV2")
+            findLV2Types(format, fileOrUri, types);
+        else
+            format.findAllTypesForFile(types, fileOrUri);
 
         const juce::PluginDescription* chosen = nullptr;
         for (const auto* t : types)
-            if (t->name.equalsIgnoreCase(engineName))
+            if (chosen == nullptr
+                && (t->name.equalsIgnoreCase(engineName)
+                    || t->fileOrIdentifier.fromLastOccurrenceOf("/", false, false).equalsIgnoreCase(engineName)))
                 chosen = t;
-        if (chosen == nullptr && format.getName() != "LV2")
+        if (chosen == nullptr)
             for (const auto* t : types)
                 if (chosen == nullptr || (t->isInstrument && !chosen->isInstrument))
                     chosen = t;
@@ -77,7 +105,12 @@ std::unique_ptr<juce::AudioPluginInstance> NVSoundEngineFactory::createEngine(ju
         const juce::File file(path);
         if (file.exists())
             if (auto* format = findFormat(manager, formatNameForFile(file)))
-                engine = loadFromFile(*format, file, desc.name, rate, block, fileError);
+                engine = loadFromFile(*format, file.getFullPathName(), desc.name, rate, block, fileError);
+    }
+    else if (auto* lv2 = findFormat(manager, "LV2"); lv2 != nullptr && lv2->fileMightContainThisPluginType(path))
+    {
+        // An LV2 plug-in named by its URI ("http://...").
+        engine = loadFromFile(*lv2, path, desc.name, rate, block, fileError);
     }
 
     if (engine == nullptr && NVBuiltinEngineFormat::isBuiltinEngineName(desc.name))

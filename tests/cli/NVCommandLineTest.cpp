@@ -4,6 +4,8 @@
 #include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
+#include "model/TWEffect.h"
+#include "model/TWInstrumentTrack.h"
 #include "model/TWRhythmicCycle.h"
 #include "tests/support/NVTestEnvironment.h"
 
@@ -46,6 +48,8 @@ TEST(NVCommandLine, UsageErrorsExitTwo)
         { { "calibrate", "--wait", "soon" }, "--wait needs a number of seconds" },
         { { "calibrate", "--wait", "61" }, "--wait needs a number of seconds" },
         { { "calibrate", "--loud" }, "unknown argument '--loud'" },
+        { { "scan", "LV2" }, "scan needs FORMAT FILE" },
+        { { "scan", "VST", "/x.so" }, "FORMAT must be LV2, VST3 or LADSPA" },
     };
     for (const auto& c : cases)
     {
@@ -72,6 +76,64 @@ TEST(NVCommandLine, CalibrateExplainsItselfAndFailsCleanlyWithoutADevice)
                            || failed.err.find("nadavo: No test signal came back") != std::string::npos;
     EXPECT_TRUE(explained) << failed.err;
     EXPECT_TRUE(failed.out.empty()) << failed.out;
+}
+
+TEST(NVCommandLine, ScanPrintsWhatAPluginFileHoldsAsXml)
+{
+    // LADSPA prints while it loads: the text goes elsewhere and the output stays one document.
+    const auto found = run({ "scan", "LADSPA", "/usr/lib/ladspa/delay_1898.so" });
+    ASSERT_EQ(found.code, 0) << found.err;
+    auto xml = juce::parseXML(juce::String(found.out));
+    ASSERT_NE(xml, nullptr) << found.out;
+    EXPECT_TRUE(xml->hasTagName("SCANRESULT"));
+    EXPECT_EQ(xml->getStringAttribute("format"), "LADSPA");
+    EXPECT_EQ(xml->getStringAttribute("file"), "/usr/lib/ladspa/delay_1898.so");
+    ASSERT_EQ(xml->getNumChildElements(), 3);
+    juce::PluginDescription first;
+    ASSERT_TRUE(first.loadFromXml(*xml->getChildElement(0)));
+    EXPECT_EQ(first.name, "Simple delay line, noninterpolating");
+
+    const auto none = run({ "scan", "LV2", "http://nadavo.local/no-such-plugin" });
+    EXPECT_EQ(none.code, 1);
+    xml = juce::parseXML(juce::String(none.out));
+    ASSERT_NE(xml, nullptr) << none.out;
+    EXPECT_EQ(xml->getNumChildElements(), 0);
+}
+
+TEST(NVCommandLine, PluginsScansTheStoredFoldersIntoTheSettingsAndListsThem)
+{
+    const auto home = NVTest::freshHome();
+    const auto folder = home.getChildFile("ladspa");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(juce::File("/usr/lib/ladspa/delay_1898.so").copyFileTo(folder.getChildFile("delay.so")));
+    folder.getChildFile("broken.so").replaceWithText("not a library");
+    // The folders last chosen in "Browse Effects", as the settings file keeps them.
+    const auto settingsFile = NVUserSettings::getSettingsFile();
+    settingsFile.getParentDirectory().createDirectory();
+    settingsFile.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"lastPluginScanPath_LADSPA\" val=\""
+                                 + folder.getFullPathName() + "\"/>\n</PROPERTIES>\n");
+
+    const auto scanned = run({ "plugins", "--scan", "LADSPA" });
+    ASSERT_EQ(scanned.code, 0) << scanned.err;
+    const std::string delay = "LADSPA\teffect\tSimple delay line, noninterpolating\tLADSPA-Simple delay line";
+    EXPECT_NE(scanned.out.find(delay), std::string::npos) << scanned.out;
+    EXPECT_NE(scanned.err.find("failed to load: " + folder.getChildFile("broken.so").getFullPathName().toStdString()),
+              std::string::npos)
+        << scanned.err;
+    EXPECT_TRUE(settingsFile.loadFileAsString().contains("lastPluginScanPath_LADSPA"));
+
+    // The list was kept in the settings.
+    const auto listed = run({ "plugins" });
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    auto lines = [](const std::string& text)
+    {
+        auto result = juce::StringArray::fromLines(juce::String(text));
+        result.sort(false);
+        return result;
+    };
+    EXPECT_EQ(lines(listed.out), lines(scanned.out));
+    EXPECT_EQ(run({ "plugins", "LV2" }).code, 2);
 }
 
 TEST(NVCommandLine, PathsFollowTheHome)
@@ -111,6 +173,27 @@ namespace
 {
     // A song archive made by the engine: a soundtrack with one loop and a
     // muted tabla track with two, tempo 90, a title and an author.
+    struct SongEffect
+    {
+        int track;
+        juce::PluginDescription description;
+        const char* state;
+    };
+    std::vector<SongEffect> songEffects()
+    {
+        auto describe = [](const char* format, const char* name, const char* file)
+        {
+            juce::PluginDescription d;
+            d.pluginFormatName = format;
+            d.name = name;
+            d.fileOrIdentifier = file;
+            d.uniqueId = d.deprecatedUid = 0x6d73bf81;
+            return d;
+        };
+        return { { 0, describe("LV2", "MDA Delay", "http://drobilla.net/plugins/mda/Delay"), "" },
+                 { 0, describe("VST3", "Hall - Reverb", "/opt/vst3/Hall.vst3"), "c3RhdGU=" } };
+    }
+
     juce::File writeSongArchive(const juce::File& folder)
     {
         auto* engine = NVManager::getInstance();
@@ -140,6 +223,13 @@ namespace
             item->SetName(l.name);
         }
         GetCompositionsMgr()->GetComposition(0)->SetTempo(LMFraction(90));
+        // Effect records as the program stores them: plug-in identifier and saved state.
+        for (const auto& e : songEffects())
+            GetCompositionsMgr()
+                ->GetComposition(0)
+                ->GetTrack(e.track)
+                ->AddTrackEffect(e.description.createIdentifierString().toStdString())
+                ->SetState(e.state);
         engine->getCurrentSong()->setInfo(0, "Evening \"Raag\"");
         engine->getCurrentSong()->setInfo(2, "Anjali");
         const auto archive = folder.getChildFile("evening.nvz");
@@ -215,6 +305,19 @@ TEST(NVCommandLine, InfoPrintsTheSongAsJson)
         EXPECT_DOUBLE_EQ((double) t["volume"], expected[i].volume);
         EXPECT_DOUBLE_EQ((double) t["pan"], 0.5);
         EXPECT_EQ(t["loops"].size(), expected[i].loops);
+    }
+    // Each track's effect records, named without the known-plug-in list.
+    const auto expectedEffects = songEffects();
+    ASSERT_EQ(tracks->getReference(0)["effects"].size(), (int) expectedEffects.size());
+    EXPECT_EQ(tracks->getReference(1)["effects"].size(), 0);
+    for (int i = 0; i < (int) expectedEffects.size(); ++i)
+    {
+        const auto& e = tracks->getReference(0)["effects"][i];
+        const auto& d = expectedEffects[(size_t) i].description;
+        EXPECT_EQ(e["name"].toString(), d.name);
+        EXPECT_EQ(e["format"].toString(), d.pluginFormatName);
+        EXPECT_EQ(e["identifier"].toString(), d.createIdentifierString());
+        EXPECT_EQ((bool) e["state"], juce::String(expectedEffects[(size_t) i].state).isNotEmpty());
     }
     const auto& loop = tracks->getReference(1)["loops"][1];
     EXPECT_EQ(loop["name"].toString(), "Theka 2");

@@ -39,7 +39,7 @@ assert song[\"info\"][\"Title\"] == \"Evening Raag\"
 assert len(song[\"info\"]) == 10 and song[\"info\"][\"OriginalCopyright\"] == \"\"
 assert isinstance(song[\"tempo\"], int) and song[\"tracks\"]
 for t in song[\"tracks\"]:
-    assert set(t) == {\"index\", \"caption\", \"instrument\", \"audio\", \"mute\", \"volume\", \"pan\", \"loops\"}, t
+    assert set(t) == {\"index\", \"caption\", \"instrument\", \"audio\", \"mute\", \"volume\", \"pan\", \"loops\", \"effects\"}, t
     for l in t[\"loops\"]:
         assert set(l) == {\"name\", \"start\", \"end\", \"file\"} and l[\"start\"] < l[\"end\"], l
 " "$out"'

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "SoundTestHelpers.h"
 #include "sound/NVBuiltinEngineFormat.h"
 #include "sound/NVSoundEngineFactory.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -74,6 +77,37 @@ namespace
                                                              44100.0, 512, error);
             ASSERT_NE(engine, nullptr) << fileName << ": " << error;
             EXPECT_EQ(engine->getPluginDescription().pluginFormatName, "Kelvora") << fileName;
+        }
+    }
+
+    TEST_F(SoundEngineFactory, LoadsLV2InstrumentsByURIOrBundleAndTheyPlay)
+    {
+        // synthv1 is Qt-based and aborts without a display otherwise.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        struct Case
+        {
+            const char* engineName;
+            const char* fileOrUri;
+            const char* format;
+            const char* name;
+        };
+        const Case cases[] = {
+            { "Piano", "http://drobilla.net/plugins/mda/Piano", "LV2", "MDA Piano" },
+            { "Piano", "/usr/lib/lv2/mda.lv2", "LV2", "MDA Piano" },     // a bundle of many, by URI name
+            { "synthv1", "/usr/lib/lv2/synthv1.lv2", "LV2", "synthv1" }, // a bundle of one
+            { "Sitar", "http://nadavo.local/no-such-plugin/Sitar", "Kelvora", "Sitar" }, // not found: built-in
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.fileOrUri);
+            juce::String error;
+            auto engine = NVSoundEngineFactory::createEngine(manager, describe(c.engineName, c.fileOrUri), nvtest::rate,
+                                                             nvtest::block, error);
+            ASSERT_NE(engine, nullptr) << error;
+            const auto d = engine->getPluginDescription();
+            EXPECT_EQ(d.pluginFormatName, c.format);
+            EXPECT_EQ(d.name, c.name);
+            EXPECT_GT(nvtest::render(*engine, nvtest::noteOn(60, 100), 40).peak(), 0.01f);
         }
     }
 
