@@ -153,11 +153,19 @@ void NVMainPanel::newSongCommand()
     e.setTrackCaption(1, "YOUR VOICE");
     e.getSelection().selectTrackOnly(0);
     e.getSelection().clearLoops();
-    e.dragFileToTrack(0, 0, path, name, 0, true, true);
+    const bool placed = e.dragFileToTrack(0, 0, path, name, 0, true, true);
     refresh(e.getCurrentSong());
     e.refreshTrackEvents(0);
     releaseProcessLock();
     updateTitleBar(name);
+    // The engine takes only files it can play as they are; say so rather than
+    // leave an empty song that looks like a success.
+    if (!placed)
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Soundtrack not loaded",
+                               "The soundtrack could not be placed on its track. It needs one or two channels at "
+                               "the audio device's sample rate ("
+                                   + juce::String(juce::roundToInt(e.getSampleRate())) + " Hz).",
+                               { "OK" });
 }
 
 void NVMainPanel::openSong(const juce::File& file)
