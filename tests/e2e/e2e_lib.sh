@@ -3,8 +3,10 @@
 #
 #   e2e_init NAME             scratch folder, NADAVO_HOME, artefact folder
 #   e2e_start_display         Xvfb (1280x800) and openbox on a free display
+#   e2e_start_jack            a JACK dummy server of our own (44100 Hz) as the sound card
 #   e2e_start_app [ARGS...]   the program; sets E2E_PID and E2E_WID
 #   e2e_click X Y             a click at main-panel coordinates
+#   e2e_menu MENU_X DOWNS [RIGHT DOWNS]  a menu of the menu bar walked with the keyboard
 #   e2e_key KEYS... / e2e_type TEXT
 #   e2e_shot NAME             screenshot of the screen into the artefact folder
 #   e2e_choose_file PATH      types a path into the file chooser and confirms
@@ -30,9 +32,12 @@ e2e_init() {
 }
 
 e2e_cleanup() {
-  local pid
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+  local i
+  # The newest first: the program before the sound server and the display.
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${E2E_PIDS[$i]}" 2>/dev/null
+    wait "${E2E_PIDS[$i]}" 2>/dev/null
+  done
   if [ "$E2E_FAILED" -ne 0 ]; then
     echo "screenshots and logs kept in $E2E_ARTEFACTS"
     cp "$E2E_WORK"/*.log "$E2E_ARTEFACTS"/ 2>/dev/null
@@ -61,6 +66,14 @@ e2e_start_display() {
   echo "no free display"; return 1
 }
 
+e2e_start_jack() {
+  export JACK_DEFAULT_SERVER="nadavo-e2e-$E2E_NAME-$$"
+  unset JACK_NO_START_SERVER
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$E2E_WORK/jack.log" 2>&1 &
+  E2E_PIDS+=("$!")
+  jack_wait -w -t 10 >/dev/null || { e2e_fail "no JACK server"; return 1; }
+}
+
 # e2e_wait_window TITLE_REGEX [SECONDS]: prints the window id.
 e2e_wait_window() {
   timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
@@ -81,8 +94,8 @@ e2e_start_app() {
 e2e_panel_origin() {
   eval "$(xdotool getwindowgeometry --shell "$E2E_WID")"
   # The window draws its own title bar, 26 pixels with a one-pixel frame line under it.
-  E2E_PX=$X
-  E2E_PY=$((Y + ${E2E_TITLE_HEIGHT:-27}))
+  E2E_PX=$((X + 1))
+  E2E_PY=$((Y + ${E2E_TITLE_HEIGHT:-28}))
 }
 
 e2e_click() {
@@ -90,8 +103,21 @@ e2e_click() {
   sleep 0.3
 }
 
-# e2e_menu MENU_X ITEM_TEXT_INDEX...: opens a menu of the menu bar by its x
-# (window coordinates inside the bar at 8,130) and walks it with the keyboard.
+# e2e_menu MENU_X DOWNS [SUBMENU_DOWNS]: clicks the menu title at MENU_X in the
+# menu bar (which lies over the panel at 8,103 to 408,125), presses Down DOWNS
+# times, and either Return or, with SUBMENU_DOWNS, Right, Down that often and Return.
+e2e_menu() {
+  e2e_click "$1" 114
+  local i
+  for ((i = 0; i < $2; i++)); do xdotool key Down; sleep 0.1; done
+  if [ -n "${3-}" ]; then
+    xdotool key Right; sleep 0.3
+    for ((i = 0; i < $3; i++)); do xdotool key Down; sleep 0.1; done
+  fi
+  xdotool key Return
+  sleep 0.5
+}
+
 e2e_key() { xdotool key --delay 80 "$@"; sleep 0.3; }
 e2e_type() { xdotool type --delay 20 "$1"; sleep 0.2; }
 
@@ -102,15 +128,22 @@ e2e_crop() {
   convert "$E2E_ARTEFACTS/$1.png" -crop "$4x$5+$((E2E_PX + $2))+$((E2E_PY + $3))" +repage "$E2E_ARTEFACTS/$6.png"
 }
 
-# Types a whole path into the open file chooser (its file-name box has the focus) and confirms.
+# Types a whole path into the open file chooser's file-name box and confirms it.
+# The chooser is the framework's own window; its file-name box lies 63 pixels
+# above its bottom edge.
 e2e_choose_file() {
   local wid
-  wid=$(e2e_wait_window "${2:-Choose}" 20)
+  wid=$(e2e_wait_window "${2:-^Choose}" 20)
   [ -n "$wid" ] || { e2e_fail "no file chooser appeared"; return 1; }
-  xdotool windowactivate --sync "$wid" 2>/dev/null
   sleep 0.5
-  xdotool key ctrl+a
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
+  sleep 0.2
+  xdotool key ctrl+a BackSpace
   e2e_type "$1"
+  # The first Return goes to the file's folder, the second confirms the file.
+  xdotool key Return
+  sleep 0.5
   xdotool key Return
   sleep 0.5
 }
