@@ -7,6 +7,7 @@
 namespace
 {
     constexpr juce::uint32 magic = 0x4e56494c; // "NVIL"
+    const juce::String openPrefix { "open " };
 
     class Connection : public juce::InterprocessConnection
     {
@@ -21,8 +22,9 @@ namespace
         void connectionLost() override {}
         void messageReceived(const juce::MemoryBlock& message) override
         {
-            if (handler)
-                handler(message.toString());
+            const auto text = message.toString();
+            if (handler && text.startsWith(openPrefix))
+                handler(text.substring(openPrefix.length()));
         }
 
     private:
@@ -79,8 +81,13 @@ bool NVInstanceLink::becomePrimaryOrForward(const juce::StringArray& paths)
         Connection connection;
         if (port > 0 && connection.connectToSocket("127.0.0.1", port, 2000))
         {
-            for (const auto& path : paths)
-                connection.sendMessage(juce::MemoryBlock(path.toRawUTF8(), path.getNumBytesAsUTF8()));
+            // Each message is "open " and a path; with no song, an empty path
+            // brings the running window to the front.
+            for (const auto& path : paths.isEmpty() ? juce::StringArray { juce::String() } : paths)
+            {
+                const auto text = openPrefix + path;
+                connection.sendMessage(juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()));
+            }
             connection.disconnect();
             return false;
         }

@@ -68,7 +68,8 @@ void NadavoApplication::openLater(const juce::String& path)
             if (window == nullptr)
                 return;
             window->toFront(true);
-            window->openSong(juce::File(path));
+            if (path.isNotEmpty())
+                window->openSong(juce::File(path));
         });
 }
 

@@ -3,7 +3,7 @@
 # chooser: the archive holds the two tracks and the soundtrack's loop.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
-E2E_APP="$1"; tool="$2"
+E2E_APP="$(realpath "$1")"; tool="$(realpath "$2")"
 e2e_init new_save
 sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/Backing.wav" synth 4 sine 330 vol 0.3
 e2e_start_display && e2e_start_jack && e2e_start_app || exit 1

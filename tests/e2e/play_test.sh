@@ -3,7 +3,7 @@
 # the position display shows another time than before.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
-E2E_APP="$1"; tool="$2"
+E2E_APP="$(realpath "$1")"; tool="$(realpath "$2")"
 e2e_init play
 sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/tone.wav" synth 20 sine 440 vol 0.3
 "$tool" new "$E2E_WORK/tone.wav" -o "$E2E_WORK/song.nvz" >/dev/null 2>&1 || { e2e_fail "nadavo new failed"; exit 1; }

@@ -3,7 +3,7 @@
 # save; the take lies on "YOUR VOICE" in the saved archive.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
-E2E_APP="$1"; tool="$2"
+E2E_APP="$(realpath "$1")"; tool="$(realpath "$2")"
 e2e_init record
 sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/backing.wav" synth 20 sine 220 vol 0.2
 sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/voice.wav" synth 30 sine 660 vol 0.5
