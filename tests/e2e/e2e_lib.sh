@@ -118,7 +118,12 @@ e2e_menu() {
   sleep 0.5
 }
 
-e2e_key() { xdotool key --delay 80 "$@"; sleep 0.3; }
+# Keys go to the main window, made active first as a user's click would.
+e2e_key() {
+  [ -n "${E2E_WID-}" ] && xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
+  xdotool key --delay 80 "$@"
+  sleep 0.3
+}
 e2e_type() { xdotool type --delay 20 "$1"; sleep 0.2; }
 
 e2e_shot() { import -window root "$E2E_ARTEFACTS/$1.png" 2>/dev/null; }
