@@ -143,7 +143,6 @@ void NVMainPanel::newSongCommand()
     if (!e.optionallySaveSong())
         return;
 
-    dialogs.setBusy(true);
     splitPanel->clearLyrics();
     e.lockProcess();
     e.newSong();
@@ -183,7 +182,6 @@ void NVMainPanel::openSong(const juce::File& file)
         updateTitleBar({});
         return;
     }
-    e.getDialogHost().setBusy(true);
     const bool loaded = e.loadSong(file.getFullPathName()) != nullptr;
     refresh(e.getCurrentSong());
     releaseProcessLock();

@@ -70,7 +70,7 @@ juce::ImageButton* NVMainPanel::addButton(const juce::String& name, const juce::
 {
     auto* button = buttons.add(new juce::ImageButton(name));
     button->setTooltip(tooltip);
-    button->setImages(true, true, true, NVImages::get(normal), 1.0f, {}, NVImages::get(over), 1.0f, {},
+    button->setImages(false, true, true, NVImages::get(normal), 1.0f, {}, NVImages::get(over), 1.0f, {},
                       NVImages::get(down), 1.0f, {}, 0.0f);
     button->addListener(this);
     button->setWantsKeyboardFocus(false);
