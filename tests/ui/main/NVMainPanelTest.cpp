@@ -332,3 +332,61 @@ TEST_F(MainPanelTest, SaveAsThenOpenShowsTheSongsName)
     EXPECT_EQ(engine->getCurrentSong()->getTrack(0)->getNumLoops(), 1);
     EXPECT_FALSE(engine->isProcessLocked());
 }
+
+TEST_F(MainPanelTest, AnUpperCaseMp3SoundtrackIsDecodedAndNamesTheSong)
+{
+    const auto lame = juce::File("/usr/bin/lame");
+    if (!lame.existsAsFile())
+        GTEST_SKIP() << "no LAME to make an MP3 with";
+    const auto wav = writeSoundtrack("source.wav", 2.0);
+    const auto mp3 = home.getChildFile("Evening Song.MP3");
+    juce::ChildProcess encoder;
+    ASSERT_TRUE(encoder.start(
+        juce::StringArray { lame.getFullPathName(), "--quiet", wav.getFullPathName(), mp3.getFullPathName() }));
+    encoder.waitForProcessToFinish(30000);
+    ASSERT_TRUE(mp3.existsAsFile());
+
+    newSong(mp3);
+    EXPECT_TRUE(dialogs.getQuestions().empty());
+    EXPECT_EQ(window->getName(), "Nadavo Recorder - Evening Song");
+    auto* soundtrack = engine->getCurrentSong()->getTrack(0);
+    ASSERT_EQ(soundtrack->getNumLoops(), 1);
+    EXPECT_EQ(soundtrack->getLoop(0)->name, "Evening Song");
+}
+
+TEST_F(MainPanelTest, ShiftArrowsZoomWithinTheirLimitsAndReturnTheCursor)
+{
+    const juce::KeyPress in(juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0);
+    const juce::KeyPress out(juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0);
+    const int start = engine->getBeatWidth();
+    engine->setPlayCursorX(40);
+    EXPECT_FALSE(panel->keyPressed(in));
+    EXPECT_EQ(engine->getBeatWidth(), start + 10);
+    EXPECT_EQ(engine->getPlayCursorX(), 0);
+    panel->keyPressed(out);
+    EXPECT_EQ(engine->getBeatWidth(), start);
+    for (int i = 0; i < 30; ++i)
+        panel->keyPressed(in);
+    EXPECT_EQ(engine->getBeatWidth(), 200);
+    for (int i = 0; i < 30; ++i)
+        panel->menuItemSelected(NVMainPanel::cmdZoomOut, 0);
+    EXPECT_EQ(engine->getBeatWidth(), 10);
+    panel->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)); // no Shift: nothing
+    EXPECT_EQ(engine->getBeatWidth(), 10);
+}
+
+TEST_F(MainPanelTest, UndoAndRedoButtonsReplayTheLastEdit)
+{
+    newSong(writeSoundtrack("short.wav", 1.0));
+    click("undoButton"); // the soundtrack's placement
+    EXPECT_EQ(engine->getCurrentSong()->getTrack(0)->getNumLoops(), 0);
+    click("redoButton");
+    EXPECT_EQ(engine->getCurrentSong()->getTrack(0)->getNumLoops(), 1);
+    click("redoButton"); // nothing to redo: nothing happens
+    EXPECT_EQ(engine->getCurrentSong()->getTrack(0)->getNumLoops(), 1);
+
+    engine->getUndoManager().clearUndoHistory();
+    engine->setPlayCursorX(50);
+    click("undoButton"); // nothing to undo: not even the cursor moves
+    EXPECT_EQ(engine->getPlayCursorX(), 50);
+}
