@@ -5,6 +5,7 @@
 # Yardsticks in the same run: sox reading the song's soundtrack, and unzip
 # testing the song archive.
 # Usage: bench/startup/startup_bench.sh [PROGRAM [TOOL]] [RUNS]
+# With NADAVO_BENCH_NO_JACK=1 no sound server runs (the program opens no device).
 set -u
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$top/tests/e2e/e2e_lib.sh"
@@ -13,7 +14,8 @@ tool="$(realpath "${2:-$top/build/bin/nadavo}")"
 runs="${3:-5}"
 
 e2e_init startup_bench
-e2e_start_display && e2e_start_jack || exit 1
+e2e_start_display || exit 1
+[ "${NADAVO_BENCH_NO_JACK-}" = 1 ] || e2e_start_jack || exit 1
 sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/three minutes.wav" synth 180 sine 220 vol 0.2
 "$tool" new "$E2E_WORK/three minutes.wav" -o "$E2E_WORK/song.nvz" >/dev/null 2>&1 || { echo "nadavo new failed"; exit 1; }
 
