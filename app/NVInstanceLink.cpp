@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <iostream>
+
 namespace
 {
     constexpr juce::uint32 magic = 0x4e56494c; // "NVIL"
@@ -91,9 +93,11 @@ bool NVInstanceLink::becomePrimaryOrForward(const juce::StringArray& paths)
             connection.disconnect();
             return false;
         }
-        // The lock holder does not answer: run as a program of our own.
-        lock.reset();
-        return true;
+        // A running program holds the lock but does not answer: a second one
+        // must not work in the same song folder, so this launch ends.
+        std::cerr << "Nadavo Recorder is already running for this user folder but does not answer.\n";
+        answered = false;
+        return false;
     }
     server = std::make_unique<Server>();
     if (server->beginWaitingForSocket(0, "127.0.0.1"))

@@ -17,9 +17,11 @@ public:
     NVInstanceLink();
     ~NVInstanceLink();
 
-    // True when this is the first instance (it then listens); false when the
-    // paths were handed to a running one.
+    // True when this is the first instance (it then listens); false when a
+    // program runs already: the paths were handed to it, or it did not answer
+    // (wasAnswered() is then false). This launch then ends.
     bool becomePrimaryOrForward(const juce::StringArray& paths);
+    bool wasAnswered() const { return answered; }
     void setPathHandler(PathHandler handler);
 
     // Where the listening port is written.
@@ -29,4 +31,5 @@ private:
     class Server;
     std::unique_ptr<juce::InterProcessLock> lock;
     std::unique_ptr<Server> server;
+    bool answered = true;
 };

@@ -50,6 +50,7 @@ void NadavoApplication::initialise(const juce::String&)
 {
     if (handedOver)
     {
+        setApplicationReturnValue(instanceLink->wasAnswered() ? 0 : 1);
         quit();
         return;
     }
