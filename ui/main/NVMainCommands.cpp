@@ -182,11 +182,12 @@ void NVMainPanel::openSong(const juce::File& file)
         updateTitleBar({});
         return;
     }
-    const bool loaded = e.loadSong(file.getFullPathName()) != nullptr;
+    e.loadSong(file.getFullPathName());
     refresh(e.getCurrentSong());
     releaseProcessLock();
-    // A song that could not be loaded leaves an empty new song, which has no name.
-    updateTitleBar(loaded ? file.getFileNameWithoutExtension() : juce::String());
+    // The song's name: the file's name, or none when the engine could not open
+    // it and made an empty new song instead.
+    updateTitleBar(e.getCurrentSongName());
 }
 
 void NVMainPanel::openCommand()

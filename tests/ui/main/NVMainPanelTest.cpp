@@ -390,3 +390,43 @@ TEST_F(MainPanelTest, UndoAndRedoButtonsReplayTheLastEdit)
     click("undoButton"); // nothing to undo: not even the cursor moves
     EXPECT_EQ(engine->getPlayCursorX(), 50);
 }
+
+TEST_F(MainPanelTest, Mp3ExportNamesAndTheEncoderRun)
+{
+    const auto lame = juce::File("/usr/bin/lame");
+    if (!lame.existsAsFile())
+        GTEST_SKIP() << "no LAME";
+    newSong(writeSoundtrack("short.wav", 1.0));
+    engine->getSettings().lamePath = lame.getFullPathName();
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+    } cases[] = { { "take", "take.mp3" }, { "loud.MP3", "loud.MP3" }, { "mix.aif", "mix.aif.mp3" } };
+    for (const auto& c : cases)
+    {
+        const auto written = home.getChildFile(c.written);
+        EXPECT_EQ(NVMainPanel::mp3ExportFile(home.getChildFile(c.chosen)), written);
+        dialogs.chooseNext(home.getChildFile(c.chosen));
+        panel->menuItemSelected(NVMainPanel::cmdExportMP3, 0);
+        EXPECT_EQ(dialogs.getFileRequests().back().title, "Choose the name of the MP3 file...");
+        // The encoder runs on after the command returns.
+        for (int i = 0; i < 200 && written.getSize() == 0; ++i)
+            juce::Thread::sleep(50);
+        EXPECT_GT(written.getSize(), 0) << c.chosen;
+    }
+}
+
+TEST_F(MainPanelTest, AnArchiveThatCannotBeOpenedLeavesAnUntitledEmptySong)
+{
+    newSong(writeSoundtrack("short.wav", 1.0));
+    engine->setSongModified(false);
+    const auto broken = home.getChildFile("broken.nvz");
+    broken.replaceWithText("this is not a zip");
+    dialogs.chooseNext(broken);
+    click("fileOpenButton");
+    EXPECT_EQ(window->getName(), "Nadavo Recorder");
+    EXPECT_FALSE(engine->isProcessLocked());
+    auto* song = engine->getCurrentSong();
+    EXPECT_TRUE(song == nullptr || song->getNumTracks() == 0);
+}
