@@ -13,7 +13,7 @@ build_packages=(build-essential cmake pkg-config ninja-build ccache juce-modules
   fonts-amiga fonts-proggy fonts-atarismall fonts-sixtyfour fonts-dseg)
 run_packages=(jackd2 lame)
 test_packages=(xvfb xauth xdotool imagemagick x11-apps openbox jack-tools sox libsox-fmt-mp3 python3-mido
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin)
 
 install_missing() {
   local missing=()

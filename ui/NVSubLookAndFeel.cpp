@@ -1,0 +1,6 @@
+#include "ui/NVSubLookAndFeel.h"
+
+NVSubLookAndFeel::NVSubLookAndFeel()
+    : NVLookAndFeel(Variant::dialog)
+{
+}
