@@ -38,7 +38,11 @@ void NVMainWindow::resized()
 void NVMainWindow::openSong(const juce::File& file)
 {
     if (mainPanel != nullptr)
+    {
         mainPanel->openSong(file);
+        // The keys (Space, the zoom arrows) go to the panel again.
+        mainPanel->grabKeyboardFocus();
+    }
 }
 
 NVMainWindow::~NVMainWindow()

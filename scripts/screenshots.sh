@@ -28,6 +28,7 @@ sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/Evening Raga.wav" synth 90 sine 220 vol 0.
   || { e2e_fail "nadavo new failed"; exit 1; }
 e2e_start_app "$E2E_WORK/Evening Raga.nvz" || exit 1
 e2e_wait_window "^Nadavo Recorder - Evening Raga$" 30 >/dev/null || e2e_fail "the song did not open"
+e2e_click 440 120                                   # the panel's background takes the keys
 e2e_key space
 sleep 3.2
 e2e_key space

@@ -12,7 +12,7 @@ e2e_wait_window "^Nadavo Recorder - song$" 30 >/dev/null || e2e_fail "the song d
 
 display() { e2e_shot "$1-screen"; e2e_crop "$1-screen" 472 88 122 70 "$1"; }
 display before
-xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
+e2e_click 440 120                                   # the panel's background takes the keys
 e2e_key space
 sleep 2
 e2e_key space
