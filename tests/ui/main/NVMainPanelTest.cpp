@@ -3,6 +3,7 @@
 #include "engine/NVScriptedDialogs.h"
 #include "tests/engine/NVFakeAudioDevice.h"
 #include "tests/support/NVTestEnvironment.h"
+#include "ui/NVImages.h"
 
 #include <gtest/gtest.h>
 
@@ -429,4 +430,52 @@ TEST_F(MainPanelTest, AnArchiveThatCannotBeOpenedLeavesAnUntitledEmptySong)
     EXPECT_FALSE(engine->isProcessLocked());
     auto* song = engine->getCurrentSong();
     EXPECT_TRUE(song == nullptr || song->getNumTracks() == 0);
+}
+
+TEST(NVGlobalMeter, UnlitRowsCoverTheLitImageAboveTheAmplitude)
+{
+    const auto lit = NVImages::get("vuStereofullMeterBig");
+    const auto unlit = NVImages::get("vuStereonoMeterBig");
+    if (lit.getBounds() != juce::Rectangle<int>(11, 70) || unlit.getBounds() != lit.getBounds())
+        GTEST_SKIP() << "the meter images are not 11 x 70";
+    int differingRows = 0;
+    for (int y = 0; y < 70; ++y)
+        differingRows += lit.getPixelAt(5, y) != unlit.getPixelAt(5, y) ? 1 : 0;
+    ASSERT_GT(differingRows, 10); // otherwise the check below shows nothing
+    NVGlobalMeter meter;
+    for (const int amplitude : { 0, 1, 35, 69, 70, 500, -3 })
+    {
+        meter.setAmplitude(amplitude);
+        const int shown = juce::jlimit(0, 70, amplitude);
+        EXPECT_EQ(meter.getAmplitude(), shown);
+        juce::Image out(juce::Image::ARGB, 11, 70, true);
+        {
+            juce::Graphics g(out);
+            meter.paintEntireComponent(g, true);
+        }
+        for (int y = 0; y < 70; ++y)
+        {
+            const auto& source = y < 70 - shown ? unlit : lit;
+            ASSERT_EQ(out.getPixelAt(5, y), source.getPixelAt(5, y)) << "amplitude " << amplitude << " row " << y;
+        }
+    }
+}
+
+TEST(NVImageSlider, TheThumbTravelsWithTheValue)
+{
+    NVImageSlider slider("mainGain");
+    slider.setRange(0.0, 1.0, 0.01);
+    const struct
+    {
+        bool horizontal;
+        double value;
+        juce::Point<int> thumb;
+    } cases[] = { { false, 0.0, { 0, 52 } }, { false, 1.0, { 0, 0 } },  { false, 0.5, { 0, 26 } },
+                  { true, 0.0, { 0, 12 } },  { true, 1.0, { 52, 12 } }, { true, 0.25, { 13, 12 } } };
+    for (const auto& c : cases)
+    {
+        slider.InitializeSlider(NVImages::get("sliderVertical"), 52, c.horizontal);
+        slider.setValue(c.value, juce::dontSendNotification);
+        EXPECT_EQ(slider.getThumbPosition(), c.thumb) << c.horizontal << " " << c.value;
+    }
 }
