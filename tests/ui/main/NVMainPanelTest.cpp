@@ -440,7 +440,7 @@ TEST(NVGlobalMeter, UnlitRowsCoverTheLitImageAboveTheAmplitude)
         GTEST_SKIP() << "the meter images are not 11 x 70";
     int differingRows = 0;
     for (int y = 0; y < 70; ++y)
-        differingRows += lit.getPixelAt(5, y) != unlit.getPixelAt(5, y) ? 1 : 0;
+        differingRows += lit.getPixelAt(3, y) != unlit.getPixelAt(3, y) ? 1 : 0;
     ASSERT_GT(differingRows, 10); // otherwise the check below shows nothing
     NVGlobalMeter meter;
     for (const int amplitude : { 0, 1, 35, 69, 70, 500, -3 })
@@ -456,7 +456,7 @@ TEST(NVGlobalMeter, UnlitRowsCoverTheLitImageAboveTheAmplitude)
         for (int y = 0; y < 70; ++y)
         {
             const auto& source = y < 70 - shown ? unlit : lit;
-            ASSERT_EQ(out.getPixelAt(5, y), source.getPixelAt(5, y)) << "amplitude " << amplitude << " row " << y;
+            ASSERT_EQ(out.getPixelAt(3, y), source.getPixelAt(3, y)) << "amplitude " << amplitude << " row " << y;
         }
     }
 }
