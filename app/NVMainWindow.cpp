@@ -1,7 +1,7 @@
 #include "app/NVMainWindow.h"
 
 #include "engine/NVManager.h"
-#include "ui/NVMainPanel.h"
+#include "ui/main/NVMainPanel.h"
 
 NVMainWindow::NVMainWindow()
     : juce::DocumentWindow("Nadavo Recorder", juce::Colours::lightgrey, juce::DocumentWindow::allButtons)
@@ -9,7 +9,7 @@ NVMainWindow::NVMainWindow()
     mainPanel = new NVMainPanel();
     setContentOwned(mainPanel, true);
     setResizable(true, true);
-    setMenuBar(mainPanel);
+    setMenuBar(mainPanel, 1);
 
     const auto stored = NVManager::getInstance()->getSettings().mainWindowBounds;
     juce::Rectangle<int> userArea;
@@ -21,6 +21,28 @@ NVMainWindow::NVMainWindow()
     else
         centreWithSize(defaultWidth, defaultHeight);
     setVisible(true);
+    mainPanel->grabKeyboardFocus();
+}
+
+void NVMainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    // The menu bar lies over the panel's artwork, above the file buttons.
+    if (auto* menuBar = getMenuBarComponent())
+    {
+        menuBar->setBounds(8, 130, 400, 22);
+        menuBar->toFront(false);
+    }
+}
+
+void NVMainWindow::openSong(const juce::File& file)
+{
+    if (mainPanel != nullptr)
+    {
+        mainPanel->openSong(file);
+        // The keys (Space, the zoom arrows) go to the panel again.
+        mainPanel->grabKeyboardFocus();
+    }
 }
 
 NVMainWindow::~NVMainWindow()

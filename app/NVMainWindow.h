@@ -17,6 +17,11 @@ public:
     ~NVMainWindow() override;
 
     void closeButtonPressed() override;
+    void resized() override;
+
+    // Opens a song archive in the window, as the Open command does.
+    void openSong(const juce::File& file);
+    NVMainPanel* getMainPanel() const { return mainPanel; }
 
     // What the close button does before the program quits: stops playback and
     // asks about a modified song. True when the program may quit.

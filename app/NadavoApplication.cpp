@@ -1,12 +1,34 @@
 #include "app/NadavoApplication.h"
 
+#include "app/NVInstanceLink.h"
 #include "app/NVMainWindow.h"
 #include "engine/NVManager.h"
 #include "ui/NVGuiDialogs.h"
 #include "ui/NVLookAndFeel.h"
 
+namespace
+{
+    // The song archives named on the command line, as absolute paths.
+    juce::StringArray songArguments()
+    {
+        juce::StringArray paths;
+        for (const auto& argument : juce::JUCEApplicationBase::getCommandLineParameterArray())
+            if (!argument.startsWith("-"))
+                paths.add(juce::File::getCurrentWorkingDirectory().getChildFile(argument.unquoted()).getFullPathName());
+        return paths;
+    }
+}
+
 NadavoApplication::NadavoApplication()
 {
+    // A launch while the program runs hands its songs over before it touches
+    // the engine, so the running program's song folder stays as it is.
+    instanceLink = std::make_unique<NVInstanceLink>();
+    if (!instanceLink->becomePrimaryOrForward(songArguments()))
+    {
+        handedOver = true;
+        return;
+    }
     lookAndFeel = std::make_unique<NVLookAndFeel>();
     dialogs = std::make_unique<NVGuiDialogs>();
     auto* engine = NVManager::getInstance();
@@ -21,15 +43,40 @@ NadavoApplication::~NadavoApplication()
     mainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     lookAndFeel.reset();
+    instanceLink.reset();
 }
 
 void NadavoApplication::initialise(const juce::String&)
 {
+    if (handedOver)
+    {
+        setApplicationReturnValue(instanceLink->wasAnswered() ? 0 : 1);
+        quit();
+        return;
+    }
     NVManager::getInstance()->initialiseAudio();
+    instanceLink->setPathHandler([this](const juce::String& path) { openLater(path); });
+    for (const auto& path : songArguments())
+        openLater(path);
+}
+
+void NadavoApplication::openLater(const juce::String& path)
+{
+    juce::Component::SafePointer<NVMainWindow> window(mainWindow.get());
+    juce::MessageManager::callAsync(
+        [window, path]
+        {
+            if (window == nullptr)
+                return;
+            window->toFront(true);
+            if (path.isNotEmpty())
+                window->openSong(juce::File(path));
+        });
 }
 
 void NadavoApplication::shutdown()
 {
     mainWindow.reset();
-    NVManager::kill();
+    if (!handedOver)
+        NVManager::kill();
 }

@@ -39,7 +39,8 @@ int NVGuiDialogs::showMessageBox(Icon icon, const juce::String& title, const juc
 juce::File NVGuiDialogs::chooseFile(bool forSaving, const juce::String& title, const juce::File& startFolder,
                                     const juce::String& patterns)
 {
-    juce::FileChooser chooser(title, startFolder, patterns);
+    // The framework's own chooser window, the same on every desktop (and one a script can type into).
+    juce::FileChooser chooser(title, startFolder, patterns, false);
     if (forSaving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen())
         return chooser.getResult();
     return {};

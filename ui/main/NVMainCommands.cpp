@@ -1,0 +1,349 @@
+// The main panel's menus and its command dispatcher.
+#include "engine/NVManager.h"
+#include "ui/main/NVMainPanel.h"
+#include "ui/main/NVStandInDialogs.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    NVManager& engine()
+    {
+        return *NVManager::getInstance();
+    }
+}
+
+juce::StringArray NVMainPanel::getMenuBarNames()
+{
+    return { "File", "View", "Tools", "Help" };
+}
+
+juce::PopupMenu NVMainPanel::getMenuForIndex(int index, const juce::String&)
+{
+    juce::PopupMenu menu;
+    switch (index)
+    {
+        case 0:
+        {
+            menu.addItem(cmdNew, "New");
+            menu.addItem(cmdOpen, "Open");
+            menu.addItem(cmdSave, "Save");
+            menu.addItem(cmdSaveAs, "Save as...");
+            menu.addSeparator();
+            menu.addItem(cmdSongInfo, "Song Info");
+            menu.addSeparator();
+            juce::PopupMenu exportMenu;
+            exportMenu.setLookAndFeel(&getLookAndFeel());
+            exportMenu.addItem(cmdExportCompressed, "Compressed");
+            exportMenu.addItem(cmdExportAudio, "Audio");
+            exportMenu.addItem(cmdExportMP3, "MP3");
+            menu.addSubMenu("Export", exportMenu);
+            break;
+        }
+        case 1:
+            menu.addItem(cmdLoopEditor, "Loop Editor", engine().getSelectedLoops().size() == 1);
+            menu.addSeparator();
+            menu.addItem(cmdZoomIn, "Zoom In (Shift ->)");
+            menu.addItem(cmdZoomOut, "Zoom Out (Shift <-)");
+            break;
+        case 2:
+            menu.addItem(cmdOptions, "Options");
+            menu.addItem(cmdBrowseEffects, "Browse Effects");
+            break;
+        case 3:
+            menu.addItem(cmdHelp, "Help");
+            menu.addItem(cmdAbout, "About Nadavo Recorder");
+            break;
+        default:
+            break;
+    }
+    return menu;
+}
+
+void NVMainPanel::menuItemSelected(int commandId, int)
+{
+    switch (commandId)
+    {
+        case cmdNew:
+            newSongCommand();
+            break;
+        case cmdOpen:
+            openCommand();
+            break;
+        case cmdSave:
+            saveCommand(false, false);
+            break;
+        case cmdSaveAs:
+            saveCommand(true, false);
+            break;
+        case cmdExportCompressed:
+            saveCommand(true, true);
+            break;
+        case cmdExportAudio:
+            exportAudioCommand();
+            break;
+        case cmdExportMP3:
+            exportMP3Command();
+            break;
+        case cmdSongInfo:
+            songInfoCommand();
+            break;
+        case cmdLoopEditor:
+            loopEditorCommand();
+            break;
+        case cmdZoomIn:
+            zoomCommand(true);
+            break;
+        case cmdZoomOut:
+            zoomCommand(false);
+            break;
+        case cmdOptions:
+            optionsCommand();
+            break;
+        case cmdBrowseEffects:
+            browseEffectsCommand();
+            break;
+        case cmdHelp:
+            helpCommand();
+            break;
+        case cmdAbout:
+            aboutCommand();
+            break;
+        default:
+            break;
+    }
+}
+
+void NVMainPanel::releaseProcessLock()
+{
+    engine().unlockProcess();
+}
+
+void NVMainPanel::newSongCommand()
+{
+    auto& e = engine();
+    auto& dialogs = e.getDialogHost();
+    const auto music = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+    const auto chosen = dialogs.chooseFile(false, "Choose the soundtrack file...", music, "*.wav;*.aif;*.mp3");
+    if (chosen == juce::File())
+        return;
+    const auto name = chosen.getFileNameWithoutExtension();
+    auto path = chosen.getFullPathName();
+    if (path.endsWithIgnoreCase(".mp3"))
+    {
+        path = e.uncompressMP3(path);
+        if (path.isEmpty())
+        {
+            dialogs.showMessageBox(NVDialogHost::Icon::warning, "Conversion error", "Couldn't read the MP3 file",
+                                   { "OK" });
+            return;
+        }
+    }
+    if (!e.optionallySaveSong())
+        return;
+
+    splitPanel->clearLyrics();
+    e.lockProcess();
+    e.newSong();
+    e.appendTrack("Audio");
+    e.appendTrack("Audio");
+    e.setTrackCaption(0, "SOUNDTRACK");
+    e.setTrackCaption(1, "YOUR VOICE");
+    e.getSelection().selectTrackOnly(0);
+    e.getSelection().clearLoops();
+    const bool placed = e.dragFileToTrack(0, 0, path, name, 0, true, true);
+    refresh(e.getCurrentSong());
+    e.refreshTrackEvents(0);
+    releaseProcessLock();
+    updateTitleBar(name);
+    // The engine takes only files it can play as they are; say so rather than
+    // leave an empty song that looks like a success.
+    if (!placed)
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Soundtrack not loaded",
+                               "The soundtrack could not be placed on its track. It needs one or two channels at "
+                               "the audio device's sample rate ("
+                                   + juce::String(juce::roundToInt(e.getSampleRate())) + " Hz).",
+                               { "OK" });
+}
+
+void NVMainPanel::openSong(const juce::File& file)
+{
+    auto& e = engine();
+    if (!e.optionallySaveSong())
+        return;
+    splitPanel->clearLyrics();
+    e.lockProcess();
+    e.newSong();
+    if (e.getCurrentGroovesTempFolder(true).isEmpty())
+    {
+        releaseProcessLock();
+        refresh(e.getCurrentSong());
+        updateTitleBar({});
+        return;
+    }
+    e.loadSong(file.getFullPathName());
+    refresh(e.getCurrentSong());
+    releaseProcessLock();
+    // The song's name: the file's name, or none when the engine could not open
+    // it and made an empty new song instead.
+    updateTitleBar(e.getCurrentSongName());
+}
+
+void NVMainPanel::openCommand()
+{
+    auto& e = engine();
+    const auto chosen = e.getDialogHost().chooseFile(false, "Choose a file to open...",
+                                                     juce::File(e.getCurrentGroovesFolder()), "*.nvz");
+    if (chosen != juce::File())
+        openSong(chosen);
+}
+
+void NVMainPanel::saveCommand(bool saveAs, bool compressed)
+{
+    auto& e = engine();
+    e.setPlaybackMode(kStopped);
+    e.lockProcess();
+    e.saveCurrentSong(saveAs, compressed);
+    releaseProcessLock();
+    if (saveAs)
+        updateTitleBar(e.getCurrentSongName());
+}
+
+juce::File NVMainPanel::audioExportFile(const juce::File& chosen)
+{
+    const auto lower = chosen.getFullPathName().toLowerCase().trim();
+    if (lower.endsWith(".aif") || lower.endsWith(".aiff"))
+        return chosen;
+    return juce::File(chosen.getFullPathName() + ".aif");
+}
+
+juce::File NVMainPanel::mp3ExportFile(const juce::File& chosen)
+{
+    if (chosen.getFullPathName().toLowerCase().trim().endsWith(".mp3"))
+        return chosen;
+    return juce::File(chosen.getFullPathName() + ".mp3");
+}
+
+void NVMainPanel::exportAudioCommand()
+{
+    auto& e = engine();
+    e.setPlaybackMode(kStopped);
+    if (e.getCurrentSong() == nullptr)
+        return;
+    const auto chosen = e.getDialogHost().chooseFile(true, "Choose the name of the audio file...",
+                                                     juce::File(e.getCurrentGroovesFolder()), "*.aif");
+    if (chosen == juce::File())
+        return;
+    const auto target = audioExportFile(chosen);
+    target.deleteFile();
+    runExport(target);
+}
+
+void NVMainPanel::exportMP3Command()
+{
+    auto& e = engine();
+    e.setPlaybackMode(kStopped);
+    if (e.getCurrentSong() == nullptr)
+        return;
+    auto encoder = e.getSettings().resolveLAMEPath().trim();
+    if (encoder.isNotEmpty() && !(juce::File::isAbsolutePath(encoder) && juce::File(encoder).existsAsFile()))
+        encoder.clear();
+    if (encoder.isEmpty())
+    {
+        e.getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "LAME not found",
+                                         "You need the LAME component for exporting to MP3. Please download it and "
+                                         "select it in Tools | Options, then try again.",
+                                         { "OK" });
+        return;
+    }
+    const auto chosen = e.getDialogHost().chooseFile(true, "Choose the name of the MP3 file...",
+                                                     juce::File(e.getCurrentGroovesFolder()), "*.mp3");
+    if (chosen == juce::File())
+        return;
+    const auto target = mp3ExportFile(chosen);
+    target.deleteFile();
+    runExport(target);
+}
+
+void NVMainPanel::runExport(const juce::File& target)
+{
+    auto& e = engine();
+    auto& dialogs = e.getDialogHost();
+    auto& exporter = e.getExport();
+    // Without a running device the song is bounced at the usual rate.
+    const double rate = e.getSampleRate() > 0.0 ? e.getSampleRate() : 44100.0;
+    const int block = e.getBlockSize() > 0 ? e.getBlockSize() : 512;
+
+    std::atomic<double> fraction { 0.0 };
+    std::atomic<bool> done { false };
+    bool ok = false;
+    const auto title = "Bouncing " + e.getCurrentSong()->getName() + " into file " + target.getFileName() + "...";
+    dialogs.showProgress(title, title);
+    exporter.setProgressListener([&fraction](double f) { fraction = f; });
+    std::thread worker(
+        [&]
+        {
+            ok = exporter.exportSong(target, NVExport::Encoder::start, rate, block);
+            done = true;
+        });
+    while (!done)
+    {
+        dialogs.setProgress(title, fraction.load());
+        dialogs.letInterfaceRun(50);
+        juce::Thread::sleep(5);
+    }
+    worker.join();
+    exporter.setProgressListener(nullptr);
+    dialogs.hideProgress();
+    if (!ok)
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Export", exporter.getLastError(), { "OK" });
+}
+
+void NVMainPanel::songInfoCommand()
+{
+    if (auto* song = engine().getCurrentSong())
+        NVStandInDialogs::songInfo(*song, *this);
+}
+
+void NVMainPanel::loopEditorCommand()
+{
+    const auto& loops = engine().getSelectedLoops();
+    if (loops.size() != 1)
+        return;
+    const int code = loops.getFirst();
+    engine().editLoop(code / 10000, code % 10000);
+}
+
+void NVMainPanel::zoomCommand(bool zoomIn)
+{
+    engine().zoomHorizontally(zoomIn);
+    refresh(engine().getCurrentSong());
+}
+
+void NVMainPanel::optionsCommand()
+{
+    engine().setPlaybackMode(kStopped);
+    NVStandInDialogs::options();
+    engine().refreshMIDIEvents();
+}
+
+void NVMainPanel::browseEffectsCommand()
+{
+    engine().setPlaybackMode(kStopped);
+    NVStandInDialogs::browseEffects();
+}
+
+void NVMainPanel::helpCommand()
+{
+    const auto manual = juce::File::getSpecialLocation(juce::File::currentApplicationFile)
+                            .getParentDirectory()
+                            .getChildFile("User Manual.pdf");
+    if (manual.existsAsFile())
+        manual.startAsProcess();
+}
+
+void NVMainPanel::aboutCommand()
+{
+    NVStandInDialogs::about();
+}
