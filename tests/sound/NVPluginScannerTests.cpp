@@ -16,8 +16,9 @@ namespace
     {
         Scratch() { dir.createDirectory(); }
         ~Scratch() { dir.deleteRecursively(); }
-        juce::File dir =
-            juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("nadavo-scan-test", "");
+        // Unique across the test processes that run side by side.
+        juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                             .getChildFile("nadavo-scan-test-" + juce::Uuid().toString());
     };
 
     /** Sets an environment variable for the length of a test. */
