@@ -1,8 +1,8 @@
 #include "cli/NVCommandLine.h"
 
+#include "cli/NVConsoleDialogs.h"
 #include "cli/NVSongCommands.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "engine/NVSongArchive.h"
 #include "model/TWBuiltinInstruments.h"
 #include "model/TWComposition.h"
@@ -20,10 +20,14 @@ namespace
     // Starts the engine for a command and shuts it down (writing its settings) after.
     struct EngineSession
     {
-        EngineSession() { NVManager::getInstance()->setDialogHost(&dialogs); }
+        explicit EngineSession(std::ostream& err)
+            : dialogs(err)
+        {
+            NVManager::getInstance()->setDialogHost(&dialogs);
+        }
         ~EngineSession() { NVManager::kill(); }
         NVManager& engine() { return *NVManager::getInstance(); }
-        NVScriptedDialogs dialogs;
+        NVConsoleDialogs dialogs;
     };
 }
 
@@ -105,7 +109,7 @@ int NVCommandLine::printHelp()
 
 int NVCommandLine::printPaths()
 {
-    EngineSession session;
+    EngineSession session(err);
     auto& engine = session.engine();
     out << "user folder:     " << engine.getUserPath() << "\n"
         << "settings file:   " << NVUserSettings::getSettingsFile().getFullPathName() << "\n"
@@ -119,7 +123,7 @@ int NVCommandLine::printPaths()
 
 int NVCommandLine::listDevices()
 {
-    EngineSession session;
+    EngineSession session(err);
     auto& engine = session.engine();
     engine.initialiseAudio();
     auto& devices = engine.getDeviceManager();
@@ -144,7 +148,7 @@ int NVCommandLine::listDevices()
 
 int NVCommandLine::listEngines()
 {
-    EngineSession session;
+    EngineSession session(err);
     auto& engine = session.engine();
     for (int i = 0; i < engine.getNumInstruments(); ++i)
     {
@@ -164,7 +168,7 @@ int NVCommandLine::renderNote(const juce::StringArray& args)
     if (!juce::isPositiveAndBelow(note, 128) || velocity < 1 || velocity > 127 || seconds <= 0.0 || seconds > 60.0)
         return usageError("NOTE must be 0-127, VELOCITY 1-127, SECONDS up to 60");
 
-    EngineSession session;
+    EngineSession session(err);
     auto& engine = session.engine();
     auto* instrument = engine.getInstrument(args[1]);
     if (instrument == nullptr || instrument->engineName == "Audio")
@@ -248,7 +252,7 @@ int NVCommandLine::calibrate(const juce::StringArray& args)
         return usageError("calibrate: unknown argument '" + args[i] + "'");
     }
 
-    EngineSession session;
+    EngineSession session(err);
     auto& engine = session.engine();
     engine.initialiseAudio();
     auto* device = engine.getDeviceManager().getCurrentAudioDevice();

@@ -1,7 +1,7 @@
 #include "cli/NVCommandLine.h"
 
+#include "cli/NVConsoleDialogs.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "sound/NVPluginScanner.h"
 
 #include <cstdio>
@@ -78,7 +78,7 @@ int NVCommandLine::listPlugins(const juce::StringArray& args)
     if (formatNames.isEmpty())
         formatNames = { "LV2", "VST3", "LADSPA" };
 
-    NVScriptedDialogs dialogs;
+    NVConsoleDialogs dialogs(err);
     auto& engine = *NVManager::getInstance();
     engine.setDialogHost(&dialogs);
     auto& list = engine.getKnownPluginList();

@@ -5,26 +5,36 @@
 
 namespace
 {
+    // The whole file in memory, or null when it can't be read.
+    NVAudioTrack::Samples readFile(const juce::String& path)
+    {
+        auto stream = juce::File(path).createInputStream();
+        if (stream == nullptr)
+            return nullptr;
+        std::unique_ptr<juce::AudioFormat> format;
+        if (path.endsWithIgnoreCase(".wav"))
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+        // The reader owns the stream; the stream is deleted when no reader can be made.
+        std::unique_ptr<juce::AudioFormatReader> reader(format->createReaderFor(stream.release(), true));
+        if (reader == nullptr || reader->numChannels == 0)
+            return nullptr;
+        const auto length = (int) juce::jmin(reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
+        auto samples = std::make_shared<juce::AudioBuffer<float>>((int) reader->numChannels, length);
+        reader->read(samples.get(), 0, length, 0, true, true);
+        return samples;
+    }
+
     void readClip(const NVAudioTrack::Clip& clip, juce::AudioBuffer<float>& dest, int destStart)
     {
-        if (clip.reader == nullptr || clip.end <= clip.start)
+        if (clip.samples == nullptr || clip.end <= clip.start)
             return;
-        const auto length = (int) (clip.end - clip.start);
-        if (clip.samples != nullptr)
-        {
-            // From the copy in memory: a mono file fills both channels.
-            const int count = juce::jmin(length, clip.samples->getNumSamples());
-            for (int c = 0; c < dest.getNumChannels(); ++c)
-                dest.copyFrom(c, destStart, *clip.samples, juce::jmin(c, clip.samples->getNumChannels() - 1), 0, count);
-            return;
-        }
-        clip.reader->read(&dest, destStart, length, 0, true, true); // a mono file fills both channels
+        // A mono file fills both channels; past the file's end stays silent.
+        const int count = juce::jmin((int) (clip.end - clip.start), clip.samples->getNumSamples());
+        for (int c = 0; c < dest.getNumChannels(); ++c)
+            dest.copyFrom(c, destStart, *clip.samples, juce::jmin(c, clip.samples->getNumChannels() - 1), 0, count);
     }
-}
-
-NVAudioTrack::~NVAudioTrack()
-{
-    clearAudioFiles();
 }
 
 void NVAudioTrack::clearEvents()
@@ -33,51 +43,37 @@ void NVAudioTrack::clearEvents()
     clearAudioFiles();
 }
 
-void NVAudioTrack::openFile(Clip& clip)
+void NVAudioTrack::publishEvents()
 {
-    for (auto& other : clips)
+    NVTrack::publishEvents();
+    publishedClips.publish(std::make_unique<ClipSet>(ClipSet { clips }));
+}
+
+NVAudioTrack::Clip NVAudioTrack::makeClip(juce::uint64 start, juce::uint64 end, const juce::String& path) const
+{
+    const juce::File file(path);
+    Clip clip { start, end, path, nullptr, file.getSize(), file.getLastModificationTime() };
+    auto same = [&clip](const Clip& other)
+    { return other.path == clip.path && other.fileSize == clip.fileSize && other.fileTime == clip.fileTime; };
+    // Files already in memory, being built or playing, are not read again.
+    auto shared = [&]() -> Samples
     {
-        if (other.path == clip.path)
-        {
-            clip.reader = other.reader;
-            clip.samples = other.samples;
-            return;
-        }
-    }
-
-    auto stream = juce::File(clip.path).createInputStream();
-    if (stream == nullptr)
-        return;
-
-    std::unique_ptr<juce::AudioFormat> format;
-    if (clip.path.endsWithIgnoreCase(".wav"))
-        format = std::make_unique<juce::WavAudioFormat>();
-    else
-        format = std::make_unique<juce::AiffAudioFormat>();
-
-    // The reader owns the stream; the stream is deleted when no reader can be made.
-    auto* reader = format->createReaderFor(stream.release(), true);
-    if (reader == nullptr || reader->numChannels == 0)
-    {
-        delete reader;
-        return;
-    }
-
-    // Playback reads the file from memory: the audio callback never touches a file.
-    const auto length = (int) juce::jmin(reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
-    auto* samples = new juce::AudioBuffer<float>((int) reader->numChannels, length);
-    reader->read(samples, 0, length, 0, true, true);
-
-    clip.reader = readers.add(reader);
-    clip.samples = fileSamples.add(samples);
+        for (auto& other : clips)
+            if (same(other))
+                return other.samples;
+        if (auto* playing = publishedClips.get())
+            for (auto& other : playing->clips)
+                if (other.samples != nullptr && same(other))
+                    return other.samples;
+        return nullptr;
+    }();
+    clip.samples = shared != nullptr ? shared : readFile(path);
+    return clip;
 }
 
 void NVAudioTrack::addAudioFile(juce::uint64 start, juce::uint64 end, const juce::String& path)
 {
-    Clip clip { start, end, nullptr, path, nullptr };
-    openFile(clip);
-    const juce::ScopedLock sl(lock); // the audio callback walks the clips
-    clips.push_back(clip);
+    clips.push_back(makeClip(start, end, path));
 }
 
 bool NVAudioTrack::AddAudioLoop(std::uint64_t start, std::uint64_t end, const std::string& path)
@@ -88,12 +84,17 @@ bool NVAudioTrack::AddAudioLoop(std::uint64_t start, std::uint64_t end, const st
 
 void NVAudioTrack::clearAudioFiles()
 {
-    {
-        const juce::ScopedLock sl(lock);
-        clips.clear();
-    }
-    readers.clear(true);
-    fileSamples.clear(true);
+    clips.clear();
+}
+
+int NVAudioTrack::getNumFiles() const
+{
+    std::vector<const juce::AudioBuffer<float>*> distinct;
+    for (auto& clip : clips)
+        if (clip.samples != nullptr
+            && std::find(distinct.begin(), distinct.end(), clip.samples.get()) == distinct.end())
+            distinct.push_back(clip.samples.get());
+    return (int) distinct.size();
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples() const
@@ -115,13 +116,17 @@ std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples(int i) const
     if (!juce::isPositiveAndBelow(i, (int) clips.size()))
         return nullptr;
     const auto& clip = clips[(size_t) i];
-    if (clip.reader == nullptr)
+    if (clip.samples == nullptr)
         return nullptr;
     const int length = clip.end > clip.start ? (int) (clip.end - clip.start) : 0;
-    auto buffer = std::make_unique<juce::AudioBuffer<float>>((int) clip.reader->numChannels, length);
+    auto buffer = std::make_unique<juce::AudioBuffer<float>>(clip.samples->getNumChannels(), length);
     buffer->clear();
     if (length > 0)
-        clip.reader->read(buffer.get(), 0, length, 0, true, true);
+    {
+        const int count = juce::jmin(length, clip.samples->getNumSamples());
+        for (int c = 0; c < buffer->getNumChannels(); ++c)
+            buffer->copyFrom(c, 0, *clip.samples, c, 0, count);
+    }
     return buffer;
 }
 
@@ -130,7 +135,7 @@ void NVAudioTrack::mixClips(const std::vector<Clip>& clips, juce::uint64 blockSt
     const auto blockEnd = blockStart + (juce::uint64) out.getNumSamples();
     for (const auto& clip : clips)
     {
-        const auto* source = clip.samples;
+        const auto* source = clip.samples.get();
         if (source == nullptr || source->getNumChannels() == 0)
             continue;
         // The clip sounds from its start to its end, and never past its file.
@@ -148,19 +153,25 @@ void NVAudioTrack::mixClips(const std::vector<Clip>& clips, juce::uint64 blockSt
     }
 }
 
+int NVAudioTrack::renderChannels(int outputChannels, int& outputs) const
+{
+    // Clips fill the first two channels.
+    outputs = juce::jmin(2, outputChannels);
+    return outputs;
+}
+
 void NVAudioTrack::processSlice(juce::int64, juce::int64, juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (mute)
+    const auto* set = publishedClips.get();
+    if (mute.load() || set == nullptr)
         return;
     const int n = buffer.getNumSamples();
-    const auto p = renderPosition;
-
-    const juce::ScopedLock sl(lock); // clips come and go under it
-    mixClips(clips, p, buffer);
+    mixClips(set->clips, blockPosition, buffer);
 
     processEffects(buffer);
-    buffer.applyGain(0, 0, n, juce::jmin(1.0f, 2.0f * (1.0f - pan)) * volume);
+    const float p = pan.load(), v = volume.load();
+    buffer.applyGain(0, 0, n, juce::jmin(1.0f, 2.0f * (1.0f - p)) * v);
     if (buffer.getNumChannels() > 1)
-        buffer.applyGain(1, 0, n, juce::jmin(1.0f, 2.0f * pan) * volume);
+        buffer.applyGain(1, 0, n, juce::jmin(1.0f, 2.0f * p) * v);
     level = juce::jmin(42, (int) (buffer.getMagnitude(0, n) * 42.0f));
 }

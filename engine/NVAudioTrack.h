@@ -3,31 +3,46 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// A track of audio clips. Clips with the same file share one reader and one
-// copy of the file's samples in memory, which playback reads from, so neither
-// playing nor recording ever waits on the disk.
+#include <memory>
+#include <vector>
+
+// A track of audio clips. Each file's samples are read into memory once, when
+// its clip is added, and shared by every clip that plays the file; playback
+// reads only memory, so neither playing nor recording waits on the disk.
 class NVAudioTrack : public NVTrack
 {
 public:
+    using Samples = std::shared_ptr<const juce::AudioBuffer<float>>;
+
     struct Clip
     {
-        juce::uint64 start = 0;                    // samples
-        juce::uint64 end = 0;                      // samples, exclusive
-        juce::AudioFormatReader* reader = nullptr; // shared; null when the file can't be read
+        juce::uint64 start = 0; // samples
+        juce::uint64 end = 0;   // samples, exclusive
         juce::String path;
-        const juce::AudioBuffer<float>* samples = nullptr; // the whole file in memory, shared like the reader
+        Samples samples;          // the whole file; shared by clips of the same file; null when it can't be read
+        juce::int64 fileSize = 0; // the file as it was read
+        juce::Time fileTime;
+    };
+
+    // The clips as the audio callback plays them; never changed once published.
+    struct ClipSet
+    {
+        std::vector<Clip> clips;
     };
 
     explicit NVAudioTrack(int trackIndex = 0)
         : NVTrack(trackIndex)
     {
     }
-    ~NVAudioTrack() override;
 
     bool isAudioTrack() const override { return true; }
+    // Drops the events and clips being built (playback keeps what is published).
     void clearEvents() override;
-    // Adds every clip that sounds in the block, each from its own first sample,
-    // then runs the effects and applies volume and pan. Reads memory only.
+    // Publishes the clips with the events.
+    void publishEvents() override;
+    // Adds every published clip that sounds in the block, each from its own
+    // first sample, then runs the effects and applies volume and pan. Reads
+    // memory only.
     void processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
                       juce::MidiBuffer& midi) override;
     // Adds to `out` every clip that sounds in the block whose first sample is
@@ -35,28 +50,32 @@ public:
     // file), so clips may start and end anywhere in a block and share one. A mono
     // file feeds both channels. Reads memory only; allocates nothing.
     static void mixClips(const std::vector<Clip>& clips, juce::uint64 blockStart, juce::AudioBuffer<float>& out);
-    // The play position, in samples, of the block processSlice renders next.
-    void setRenderPosition(juce::uint64 samples) { renderPosition = samples; }
 
+    // Adds a clip to those being built.
     void addAudioFile(juce::uint64 start, juce::uint64 end, const juce::String& path);
     bool AddAudioLoop(std::uint64_t start, std::uint64_t end, const std::string& path) override;
+    // Drops the clips being built.
     void clearAudioFiles();
     int getNumClips() const { return (int) clips.size(); }
     const Clip& getClip(int i) const { return clips[(size_t) i]; }
-    int getNumReaders() const { return readers.size(); }
+    // How many distinct readable files the clips being built hold.
+    int getNumFiles() const;
 
-    // The whole track as two channels, each clip read from the start of its file
+    // The whole track as two channels, each clip from the start of its file
     // at its own start sample; null without clips.
     std::unique_ptr<juce::AudioBuffer<float>> getSamples() const;
-    // Clip i from the start of its file, end - start samples, with the reader's
+    // Clip i from the start of its file, end - start samples, with the file's
     // channel count; null when i is out of range or the file can't be read.
     std::unique_ptr<juce::AudioBuffer<float>> getSamples(int i) const;
 
-private:
-    void openFile(Clip& clip);
+protected:
+    int renderChannels(int outputChannels, int& outputs) const override;
 
-    std::vector<Clip> clips;
-    juce::OwnedArray<juce::AudioFormatReader> readers;
-    juce::OwnedArray<juce::AudioBuffer<float>> fileSamples; // one per reader
-    juce::uint64 renderPosition = 0;
+private:
+    // A new clip of `path`, sharing the samples of a clip that read the same
+    // file unchanged, else reading it.
+    Clip makeClip(juce::uint64 start, juce::uint64 end, const juce::String& path) const;
+
+    std::vector<Clip> clips;             // being built
+    NVPublished<ClipSet> publishedClips; // what the callback plays
 };

@@ -1,6 +1,7 @@
 #include "engine/NVDocuments.h"
 
 #include "engine/NVAudioFiles.h"
+#include "engine/NVLog.h"
 #include "engine/NVManager.h"
 #include "engine/NVText.h"
 #include "model/TWComposition.h"
@@ -216,6 +217,7 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
         return false;
     }
 
+    NVLog::write("Saved the song to " + target.getFullPathName());
     owner.getUndoManager().clearUndoHistory();
     owner.setSongModified(false);
     mustSaveAs = false;
@@ -264,7 +266,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     // An archive that could not be unpacked in full, or holds no readable
     // composition, opens nothing: what was unpacked goes with the new song.
     const auto compositionFile = temp.getChildFile(kCompositionFile);
-    if (unpacked.error.isNotEmpty() || !compositionFile.existsAsFile())
+    if (!unpacked.opened || unpacked.error.isNotEmpty() || !compositionFile.existsAsFile())
     {
         dialogs.hideProgress();
         return songNotFound();
@@ -338,6 +340,8 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     song->restoreLyrics(temp.getChildFile(NVLyricsFile::fileName).getFullPathName());
     song->restoreInfo(temp.getChildFile(kInfoFile).getFullPathName());
     dialogs.hideProgress();
+    NVLog::write("Opened the song " + file.getFullPathName()
+                 + (mustSaveAs ? " (damaged: saved under a new name)" : ""));
     return song;
 }
 
@@ -376,5 +380,7 @@ bool NVDocuments::newSoundtrackSong(const juce::String& chosen)
     owner.unlockProcess();
     if (path != chosen)
         juce::File(path).deleteFile(); // the decoded MP3: the song keeps its own copy
+    NVLog::write((dropped ? "New song from the soundtrack " : "New song: the soundtrack could not be placed: ")
+                 + chosen);
     return dropped;
 }

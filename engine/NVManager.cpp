@@ -11,7 +11,6 @@
 #include "engine/NVMidiLoopReader.h"
 #include "engine/NVMidiTrack.h"
 #include "engine/NVRecording.h"
-#include "engine/NVScriptedDialogs.h"
 #include "engine/NVText.h"
 #include "engine/NVTimeUnits.h"
 #include "engine/NVTracks.h"
@@ -67,6 +66,7 @@ NVManager::NVManager()
 
 void NVManager::initialize()
 {
+    log = std::make_unique<NVLog>();
     playback.setProcessLocked(false);
     settings.forceMonoInput = false;
     quantizeGrid = 16;
@@ -82,11 +82,11 @@ void NVManager::initialize()
     loadTypefaces();
     settings.read(knownPlugins);
 
-    playback.setMode(kStopped, nullptr);
+    playback.setMode(kStopped);
     playHead.start(120.0);
     auditionPlayHead.start(120.0);
 
-    currentSong.reset();
+    currentSong.publish(nullptr);
     playback.prepare(0.0, 0);
 
     // The persistent model: its classes, preferences, notes and strokes, library.
@@ -186,6 +186,22 @@ void NVManager::initialiseAudio()
         deviceManager.setMidiInputDeviceEnabled(enabledMidiInput, true);
 
     settings.audioSettings.reset();
+    changeListenerCallback(&deviceManager);
+    deviceManager.addChangeListener(this);
+    startTimer(50);
+}
+
+void NVManager::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    const auto text = device == nullptr
+                          ? juce::String("no audio device is open")
+                          : device->getTypeName() + " device \"" + device->getName() + "\" at "
+                                + juce::String(device->getCurrentSampleRate()) + " Hz, "
+                                + juce::String(device->getCurrentBufferSizeSamples()) + " samples a block";
+    if (text != lastDeviceDescription)
+        NVLog::write("Audio: " + text);
+    lastDeviceDescription = text;
 }
 
 bool NVManager::unloadCore()
@@ -213,6 +229,7 @@ void NVManager::lockProcess()
     setPlaybackMode(kStopped);
     getDialogHost().setBusy(true);
     playback.setProcessLocked(true);
+    NVCallbackFence::global().synchronise(); // from here on every block is silent
 }
 
 void NVManager::unlockProcess()
@@ -228,11 +245,10 @@ void NVManager::setDialogHost(NVDialogHost* host)
 
 NVDialogHost& NVManager::getDialogHost()
 {
-    if (dialogHost != nullptr)
-        return *dialogHost;
     if (fallbackDialogs == nullptr)
-        fallbackDialogs = std::make_unique<NVScriptedDialogs>();
-    return *fallbackDialogs;
+        fallbackDialogs = std::make_unique<NVDecliningDialogs>();
+    loggedDialogs.setTarget(dialogHost != nullptr ? dialogHost : fallbackDialogs.get());
+    return loggedDialogs;
 }
 
 // Paths ------------------------------------------------------------------------------
@@ -317,19 +333,16 @@ juce::String NVManager::getCurrentSongName() const
 
 void NVManager::setCurrentSong(std::unique_ptr<NVSong> song)
 {
-    std::unique_ptr<NVSong> old;
-    {
-        const juce::ScopedLock sl(songLock);
-        old = std::move(currentSong);
-        currentSong = std::move(song);
-    }
+    const juce::ScopedLock sl(songLock);
+    currentSong.publish(std::move(song)); // the old song goes once no block renders it
 }
 
 // Tracks -----------------------------------------------------------------------------
 
 NVTrack* NVManager::getTrack(int i) const
 {
-    return currentSong != nullptr ? currentSong->getTrack(i) : nullptr;
+    auto* song = currentSong.get();
+    return song != nullptr ? song->getTrack(i) : nullptr;
 }
 
 int NVManager::appendTrack(const juce::String& instrumentName)
@@ -384,9 +397,10 @@ void NVManager::resizeLoopTo(int track, int loop, int length, bool keepContent)
 
 int NVManager::getSelectedTrack()
 {
-    if (currentSong == nullptr)
+    auto* song = currentSong.get();
+    if (song == nullptr)
         return -1;
-    return selection.getSelectedTrack(currentSong->getNumTracks());
+    return selection.getSelectedTrack(song->getNumTracks());
 }
 
 // Loop content ------------------------------------------------------------------------------
@@ -524,7 +538,8 @@ bool NVManager::isInbuiltPlugin(const juce::PluginDescription& description)
 
 int NVManager::getTempo() const
 {
-    return currentSong != nullptr && currentSong->getTempo() > 0 ? currentSong->getTempo() : 120;
+    auto* song = currentSong.get();
+    return song != nullptr && song->getTempo() > 0 ? song->getTempo() : 120;
 }
 
 int NVManager::getBeatWidth() const
@@ -582,8 +597,15 @@ void NVManager::zoomHorizontally(bool zoomIn)
 
 void NVManager::setPlaybackMode(TLPlaybackMode mode)
 {
-    playback.setMode(mode, currentSong.get());
-    if (mode == kPlaying)
+    playback.setMode(mode);
+    if (mode == kStopped)
+    {
+        // No block renders the song past this point; hanging notes are cut.
+        NVCallbackFence::global().synchronise();
+        playback.takeResetRequest();
+        resetPlugins();
+    }
+    else if (mode == kPlaying)
         playHead.start((double) getTempo());
     else if (mode == kPreviewing || mode == kAuditioning)
     {
@@ -601,8 +623,14 @@ void NVManager::startAuditioning(juce::int64 tick)
 
 void NVManager::resetPlugins()
 {
-    if (currentSong != nullptr)
-        currentSong->resetSoundEngines();
+    if (auto* song = currentSong.get())
+        song->resetSoundEngines();
+}
+
+void NVManager::serviceCallbackRequests()
+{
+    if (playback.takeResetRequest())
+        resetPlugins();
 }
 
 void NVManager::prepareToPlay(int samplesPerBlockExpected, double newSampleRate)
@@ -610,14 +638,19 @@ void NVManager::prepareToPlay(int samplesPerBlockExpected, double newSampleRate)
     playback.prepare(newSampleRate, samplesPerBlockExpected);
     midiCollector.reset(newSampleRate);
     auditionTrack.prepareToPlay(newSampleRate, samplesPerBlockExpected);
-    if (currentSong != nullptr)
-        currentSong->prepareToPlay(newSampleRate, samplesPerBlockExpected);
+    if (auto* song = currentSong.get())
+        song->prepareToPlay(newSampleRate, samplesPerBlockExpected);
 }
 
 void NVManager::releaseResources() {}
 
+// The audio callback. It allocates nothing, never waits on a lock, touches no
+// file and calls no reset(). Whatever it reads is either atomic or published
+// whole by the message thread (NVPublished), which frees what it replaces only
+// after the blocks in flight have passed the fence entered here.
 void NVManager::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 {
+    const NVCallbackFence::Scope inFlight;
     playback.renderBlock(info, currentSong.get());
     // The recorder writes from the sample heard at the take's start tick on; its
     // callback ran just before this one, on the same block.
@@ -711,11 +744,11 @@ bool NVManager::exportSong(const juce::File& target, NVExport::Encoder mode)
 
 NVManager::~NVManager()
 {
+    stopTimer();
+    deviceManager.removeChangeListener(this);
     auditionTrack.setPlugin(nullptr, 0.0, 0);
-    playback.setMode(kStopped, nullptr);
-    // Let a running device finish the block it is rendering; without one there is nothing to wait for.
-    if (deviceManager.getCurrentAudioDevice() != nullptr)
-        juce::Thread::sleep(100);
+    playback.setMode(kStopped);
+    NVCallbackFence::global().synchronise(); // the block being rendered ends
 
     std::unique_ptr<juce::XmlElement> deviceState = deviceManager.createStateXml();
     deviceManager.removeAudioCallback(recorder.get());

@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/AudioRecorder.h"
+#include "engine/NVDecliningDialogs.h"
 #include "engine/NVDialogHost.h"
 #include "engine/NVExport.h"
 #include "engine/NVLatencyCalibration.h"
+#include "engine/NVLog.h"
 #include "engine/NVMidiTrack.h"
 #include "engine/NVPlayHead.h"
 #include "engine/NVPlayback.h"
@@ -28,7 +30,7 @@ class TWInstrumentTrack;
 // The engine: one object, alive from the application's construction to its
 // shut-down, through which every window reaches the song, the audio device and
 // the persistent model. It is the audio source the device plays.
-class NVManager : public juce::AudioSource
+class NVManager : public juce::AudioSource, private juce::Timer, private juce::ChangeListener
 {
 public:
     static NVManager* getInstance();
@@ -51,7 +53,8 @@ public:
     bool isProcessLocked() const { return playback.isProcessLocked(); }
 
     // Dialogs ---------------------------------------------------------------------
-    // The engine asks its questions through this host; it is not owned.
+    // The engine asks its questions through this host; it is not owned. Without
+    // one, every question is declined and written to the log.
     void setDialogHost(NVDialogHost* host);
     NVDialogHost& getDialogHost();
 
@@ -73,7 +76,8 @@ public:
     juce::String getCurrentSongName() const;
     bool isSongModified() const { return songModified; }
     void setSongModified(bool modified) { songModified = modified; }
-    // Replaces the current song under the engine lock; the old one is deleted.
+    // Replaces the current song under the engine lock; the old one is deleted
+    // once the audio callback can no longer render it.
     void setCurrentSong(std::unique_ptr<NVSong> song);
     juce::CriticalSection& getSongLock() { return songLock; }
 
@@ -149,12 +153,18 @@ public:
 
     // Playback state ----------------------------------------------------------------
     TLPlaybackMode getPlaybackMode() const { return playback.getMode(); }
+    // Stopping returns once no block renders the song any more, then resets
+    // every sound engine.
     void setPlaybackMode(TLPlaybackMode mode);
     void resetPlugins();
     int getMasterLevel() const { return playback.getMasterLevel(); }
     NVPlayback& getPlayback() { return playback; }
-    // Lends the engine a buffer to play in modes 2 and 3 (not owned; null for none).
+    // Lends the engine a buffer to play in modes 2 and 3 (not owned; null for
+    // none). Returns once the callback no longer reads the one it replaces.
     void setPreviewBuffer(const juce::AudioBuffer<float>* buffer) { playback.setPreviewBuffer(buffer); }
+    // Does on the message thread what the audio callback asked for (the reset
+    // of the sound engines after a preview ended); a timer calls it too.
+    void serviceCallbackRequests();
 
     // Arrangement edits, each one undoable transaction ---------------------------------
     juce::UndoManager& getUndoManager() { return undoManager; }
@@ -267,6 +277,8 @@ private:
     NVManager();
     void loadTypefaces();
     void buildInstrumentList();
+    void timerCallback() override { serviceCallbackRequests(); }
+    void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     static NVManager* _singleton;
 
@@ -276,10 +288,12 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer sourcePlayer;
     juce::UndoManager undoManager { 30000, 30 };
+    std::unique_ptr<NVLog> log;
     juce::KnownPluginList knownPlugins;
     juce::CriticalSection songLock;
     juce::String songFilePath;
     juce::String enabledMidiInput;
+    juce::String lastDeviceDescription;
     NVMidiTrack auditionTrack { -1 };
     NVUserSettings settings;
     std::array<juce::Typeface::Ptr, 5> typefaces;
@@ -290,9 +304,10 @@ private:
     std::unique_ptr<TWMIDIFileReader> midiLoopReader;
     NVDialogHost* dialogHost = nullptr;
     std::unique_ptr<NVDialogHost> fallbackDialogs;
+    NVLoggedDialogs loggedDialogs;
 
-    // song
-    std::unique_ptr<NVSong> currentSong;
+    // song: the audio callback renders the one published
+    NVPublished<NVSong> currentSong;
     bool songModified = false;
     NVPlayHead playHead;
     NVPlayHead auditionPlayHead;

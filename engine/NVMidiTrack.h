@@ -11,8 +11,10 @@ public:
     }
 
     bool isAudioTrack() const override { return false; }
-    // Feeds the track's events of [fromTick, toTick) to its sound engine, on
-    // channel 1 after the pan, pitch-bend range, drum-kit pitch and volume controllers.
+    // Feeds the track's published events of [fromTick, toTick) to its sound
+    // engine, on channel 1 after the pan, pitch-bend range, drum-kit pitch and
+    // volume controllers. The engine renders every block, also one that
+    // advances by less than a tick, so notes ring on in blocks of any size.
     void processSlice(juce::int64 fromTick, juce::int64 toTick, juce::AudioBuffer<float>& buffer,
                       juce::MidiBuffer& midi) override;
 
@@ -22,11 +24,13 @@ public:
     // False when there is no engine or the text is not base-64.
     bool setPluginState(const juce::String& base64);
 
-    float getLastVolume() const { return lastVolume; }
+    float getLastVolume() const { return lastVolume.load(); }
     void setLastVolume(float v) { lastVolume = v; }
+    // Events a block could not send because its MIDI buffer was full.
+    int getDroppedEvents() const { return midiScratch.getDropped(); }
 
 private:
-    void buildBlockMidi(juce::int64 fromTick, juce::int64 toTick, int numSamples);
+    void buildBlockMidi(const NVEventList& list, juce::int64 fromTick, juce::int64 toTick, int numSamples);
 
-    float lastVolume = 127.0f; // last volume or expression controller value seen
+    std::atomic<float> lastVolume { 127.0f }; // last volume or expression controller value seen
 };

@@ -1,5 +1,6 @@
 #include "engine/NVPlayback.h"
 
+#include "engine/NVCallbackFence.h"
 #include "engine/NVPlayHead.h"
 #include "engine/NVSong.h"
 #include "engine/NVTimeUnits.h"
@@ -19,23 +20,28 @@ void NVPlayback::setPosition(juce::uint64 samples, juce::int64 tick, double beat
     positionInBeats = beats;
 }
 
-void NVPlayback::setMode(TLPlaybackMode newMode, NVSong* song)
+void NVPlayback::setPreviewBuffer(const juce::AudioBuffer<float>* buffer)
 {
-    mode = newMode;
-    if (newMode == kStopped && song != nullptr)
-        song->resetSoundEngines();
+    if (previewBuffer.exchange(buffer) != buffer)
+        NVCallbackFence::global().synchronise();
 }
 
 void NVPlayback::resetLevelRing()
 {
-    levelRing.fill(0.0f);
+    for (auto& entry : levelRing)
+        entry = 0.0f;
     levelIndex = 0;
-    countdown = samplesPerEntry;
-    levelSum = 0.0f;
+    levelRestart = true;
 }
 
 void NVPlayback::feedLevelRing(const juce::AudioBuffer<float>& input)
 {
+    const int perEntry = samplesPerEntry.load();
+    if (levelRestart.exchange(false))
+    {
+        countdown = perEntry;
+        levelSum = 0.0f;
+    }
     const int channels = input.getNumChannels();
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
@@ -44,9 +50,9 @@ void NVPlayback::feedLevelRing(const juce::AudioBuffer<float>& input)
         if (--countdown <= 0)
         {
             const int index = levelIndex.load();
-            levelRing[(size_t) index] = levelSum / (float) samplesPerEntry;
+            levelRing[(size_t) index] = levelSum / (float) perEntry;
             levelIndex = (index + 1) % levelRingSize;
-            countdown = samplesPerEntry;
+            countdown = perEntry;
             levelSum = 0.0f;
         }
     }
@@ -55,29 +61,22 @@ void NVPlayback::feedLevelRing(const juce::AudioBuffer<float>& input)
 void NVPlayback::renderAudition(juce::AudioBuffer<float>& out)
 {
     auto* track = auditionTrack;
-    if (track == nullptr || track->getPlugin() == nullptr || sampleRate <= 0.0)
+    const double rate = sampleRate.load();
+    if (track == nullptr || rate <= 0.0)
         return;
     const int n = out.getNumSamples();
     const double tempo = auditionHead != nullptr ? auditionHead->getTempo() : 120.0;
     const double from = loopEditorTick.load();
-    const double to = from + 480.0 * (tempo / 60.0) * n / sampleRate;
-    const auto fromTick = (juce::int64) from;
-    const auto toTick = (juce::int64) to;
-    if (toTick > fromTick)
-    {
-        auto& scratch = track->getScratch(-1, n);
-        track->processSlice(fromTick, toTick, scratch, noMidi);
-        const int channels = juce::jmin(track->getScratchOutputChannels(), out.getNumChannels());
-        for (int c = 0; c < channels; ++c)
-            out.addFrom(c, 0, scratch, c, 0, n);
-    }
+    const double to = from + 480.0 * (tempo / 60.0) * n / rate;
+    // The engine renders every block; only the events wait for a whole tick.
+    track->renderInto((juce::int64) from, (juce::int64) to, 0, out);
     loopEditorTick = to;
 }
 
-void NVPlayback::renderPreview(juce::AudioBuffer<float>& out, NVSong* song)
+void NVPlayback::renderPreview(juce::AudioBuffer<float>& out)
 {
     out.clear();
-    const auto* preview = previewBuffer;
+    const auto* preview = previewBuffer.load();
     if (preview == nullptr || preview->getNumChannels() == 0)
     {
         renderAudition(out);
@@ -99,7 +98,9 @@ void NVPlayback::renderPreview(juce::AudioBuffer<float>& out, NVSong* song)
     const auto next = position + (juce::uint64) n;
     if (next > length)
     {
-        setMode(kStopped, song);
+        // Stopped here; the sound engines are reset by the message thread.
+        mode = kStopped;
+        resetRequested = true;
         setPosition(0, lastTick.load(), 0.0);
     }
     else
@@ -108,12 +109,12 @@ void NVPlayback::renderPreview(juce::AudioBuffer<float>& out, NVSong* song)
     }
 }
 
-void NVPlayback::noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song)
+void NVPlayback::noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song, int pieceStart)
 {
     // The sample heard at the start tick, placed as setCurrentPos places the cursor.
     const double tempo = song != nullptr && song->getTempo() > 0 ? (double) song->getTempo() : 120.0;
-    const auto startSample =
-        (juce::uint64) juce::jmax(0, NVTimeUnits::samplesFromTicks(recordingStartTick.load(), sampleRate, tempo));
+    const auto startSample = (juce::uint64) juce::jmax(
+        0, NVTimeUnits::samplesFromTicks(recordingStartTick.load(), sampleRate.load(), tempo));
     const auto position = playPosition.load();
     const auto tick = (juce::int64)(480.0 * positionInBeats.load());
     const auto stop = recordingStopTick.load();
@@ -121,10 +122,36 @@ void NVPlayback::noteRecordingStart(const juce::AudioBuffer<float>& input, NVSon
         return;
     if (!recorderStarted.load())
     {
-        recorderStartOffset = startSample > position ? (int) (startSample - position) : 0;
+        recorderStartOffset = pieceStart + (startSample > position ? (int) (startSample - position) : 0);
         recorderStarted = true;
     }
     feedLevelRing(input);
+}
+
+void NVPlayback::renderPiece(juce::AudioBuffer<float>& out, int pieceStart, NVSong* song)
+{
+    const int n = out.getNumSamples();
+    if (mode.load() == kPlaying && recordingTrack.load() > 0)
+        noteRecordingStart(out, song, pieceStart); // the device input, before the song replaces it
+
+    out.clear();
+    const double rate = sampleRate.load();
+    if (song == nullptr || rate <= 0.0)
+        return;
+
+    const auto position = playPosition.load();
+    const double seconds = (double) (position + (juce::uint64) n) / rate;
+    const auto endTick = (juce::int64) std::llround(480.0 * (song->getTempo() / 60.0) * seconds);
+    const auto from = lastTick.load();
+    // Every block renders its audio; a block that does not reach the next
+    // tick plays no events but lets the sound engines ring on.
+    song->processSlice(from, juce::jmax(from, endTick), position, out);
+
+    lastTick = juce::jmax(from, endTick);
+    playPosition = position + (juce::uint64) n;
+    positionInBeats = (double) lastTick.load() / 480.0;
+    out.applyGain(song->getVolume());
+    masterLevel = juce::jmin(70, (int) (out.getMagnitude(0, n) * 70.0f));
 }
 
 void NVPlayback::renderBlock(const juce::AudioSourceChannelInfo& info, NVSong* song)
@@ -149,27 +176,16 @@ void NVPlayback::renderBlock(const juce::AudioSourceChannelInfo& info, NVSong* s
     }
     if (current == kPreviewing || current == kAuditioning)
     {
-        renderPreview(out, song);
+        renderPreview(out);
         return;
     }
 
-    if (current == kPlaying && recordingTrack.load() > 0)
-        noteRecordingStart(out, song);
-
-    out.clear();
-    if (song == nullptr || sampleRate <= 0.0)
-        return;
-
-    const auto position = playPosition.load();
-    const float seconds = (float) (position + (juce::uint64) n) / (float) sampleRate;
-    const auto endTick = (juce::int64) std::llround(480.0 * (song->getTempo() / 60.0) * (double) seconds);
-    const auto from = lastTick.load();
-    if (endTick > from)
-        song->processSlice(from, endTick, position, out);
-
-    lastTick = endTick;
-    playPosition = position + (juce::uint64) n;
-    positionInBeats = (double) endTick / 480.0;
-    out.applyGain(song->getVolume());
-    masterLevel = juce::jmin(70, (int) (out.getMagnitude(0, n) * 70.0f));
+    // Blocks larger than the tracks' buffers are rendered in pieces.
+    for (int done = 0; done < n;)
+    {
+        const int length = juce::jmin(NVTrack::maxBlockSize, n - done);
+        juce::AudioBuffer<float> piece(out.getArrayOfWritePointers(), out.getNumChannels(), done, length);
+        renderPiece(piece, done, song);
+        done += length;
+    }
 }

@@ -22,9 +22,10 @@ enum TLPlaybackMode
 // into a tick range, renders the song into it, applies the master volume and
 // measures the levels.
 //
-// The callback allocates nothing, takes no lock but the tracks' own sound-engine
-// locks, and touches no file. Fields it reads are written on the message thread
-// while it cannot render the song (playback stopped, or the process lock set).
+// The callback allocates nothing, never waits on a lock and touches no file.
+// Everything it reads is atomic or published whole (see NVCallbackFence);
+// what it cannot do itself, such as resetting sound engines when a preview
+// ends, it leaves as a request for the message thread.
 class NVPlayback
 {
 public:
@@ -35,16 +36,19 @@ public:
     // The callback's work for one block of the device.
     void renderBlock(const juce::AudioSourceChannelInfo& info, NVSong* song);
 
-    // Stores the mode; stopping also resets every sound engine of the song.
-    void setMode(TLPlaybackMode mode, NVSong* song);
+    // Stores the mode (either thread). The engine does the rest of a change.
+    void setMode(TLPlaybackMode newMode) { mode = newMode; }
     TLPlaybackMode getMode() const { return mode.load(); }
+    // Set by the callback when it stopped a preview that ended: the sound
+    // engines are to be reset on the message thread. Reading clears it.
+    bool takeResetRequest() { return resetRequested.exchange(false); }
 
     void setProcessLocked(bool locked) { processLocked = locked; }
     bool isProcessLocked() const { return processLocked.load(); }
 
     void prepare(double newSampleRate, int newBlockSize);
-    double getSampleRate() const { return sampleRate; }
-    int getBlockSize() const { return blockSize; }
+    double getSampleRate() const { return sampleRate.load(); }
+    int getBlockSize() const { return blockSize.load(); }
 
     // Position: samples, last rendered tick and beats move together.
     juce::uint64 getPlayPosition() const { return playPosition.load(); }
@@ -55,9 +59,11 @@ public:
     int getMasterLevel() const { return masterLevel.load(); }
     void setMasterLevel(int level) { masterLevel = level; }
 
-    // A buffer that an editor lends for modes 2 and 3 (not owned; null for none).
-    void setPreviewBuffer(const juce::AudioBuffer<float>* buffer) { previewBuffer = buffer; }
-    const juce::AudioBuffer<float>* getPreviewBuffer() const { return previewBuffer; }
+    // A buffer that an editor lends for modes 2 and 3 (not owned; null for
+    // none). Returns once no block reads the buffer it replaces, which its
+    // owner may then free.
+    void setPreviewBuffer(const juce::AudioBuffer<float>* buffer);
+    const juce::AudioBuffer<float>* getPreviewBuffer() const { return previewBuffer.load(); }
 
     // Auditioning (modes 2 and 3 without a preview buffer): the audition track is
     // rendered from the loop-editor tick at the audition play head's tempo, and
@@ -91,32 +97,36 @@ public:
     void setSamplesPerLevelEntry(int samples)
     {
         samplesPerEntry = juce::jmax(1, samples);
-        countdown = samplesPerEntry;
+        resetLevelRing();
     }
-    const std::array<float, levelRingSize>& getLevelRing() const { return levelRing; }
+    float getLevelRingEntry(int i) const { return levelRing[(size_t) (i & (levelRingSize - 1))].load(); }
     int getLevelRingIndex() const { return levelIndex.load(); }
+    // Empties the ring; the callback starts a new entry with its next block.
     void resetLevelRing();
 
 private:
-    void renderPreview(juce::AudioBuffer<float>& out, NVSong* song);
+    // One piece of a block, at most NVTrack::maxBlockSize samples long.
+    // `pieceStart` is where it lies in the device block.
+    void renderPiece(juce::AudioBuffer<float>& out, int pieceStart, NVSong* song);
+    void renderPreview(juce::AudioBuffer<float>& out);
     void renderAudition(juce::AudioBuffer<float>& out);
     void feedLevelRing(const juce::AudioBuffer<float>& input);
     // Before the block is rendered: notes where the take starts and feeds the level ring.
-    void noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song);
+    void noteRecordingStart(const juce::AudioBuffer<float>& input, NVSong* song, int pieceStart);
 
     std::atomic<TLPlaybackMode> mode { kStopped };
     std::atomic<bool> processLocked { false };
-    double sampleRate = 0.0;
-    int blockSize = 0;
+    std::atomic<bool> resetRequested { false };
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> blockSize { 0 };
     std::atomic<juce::uint64> playPosition { 0 };
     std::atomic<juce::int64> lastTick { 0 };
     std::atomic<double> positionInBeats { 0.0 };
     std::atomic<int> masterLevel { 0 };
-    const juce::AudioBuffer<float>* previewBuffer = nullptr;
+    std::atomic<const juce::AudioBuffer<float>*> previewBuffer { nullptr };
     NVTrack* auditionTrack = nullptr;
     const NVPlayHead* auditionHead = nullptr;
     std::atomic<double> loopEditorTick { 0.0 };
-    juce::MidiBuffer noMidi;
 
     std::atomic<int> recordingTrack { -1 };
     std::atomic<juce::int64> recordingStartTick { 0 };
@@ -124,9 +134,10 @@ private:
     std::atomic<bool> recorderStarted { false };
     std::atomic<int> recorderStartOffset { 0 };
 
-    std::array<float, levelRingSize> levelRing {};
+    std::array<std::atomic<float>, levelRingSize> levelRing {};
     std::atomic<int> levelIndex { 0 };
-    int samplesPerEntry = 441;
-    int countdown = 441;
-    float levelSum = 0.0f;
+    std::atomic<int> samplesPerEntry { 441 };
+    std::atomic<bool> levelRestart { true };
+    int countdown = 441;   // the callback's
+    float levelSum = 0.0f; // the callback's
 };

@@ -1,7 +1,5 @@
 #include "engine/NVSong.h"
 
-#include "engine/NVAudioTrack.h"
-
 const std::array<const char*, NVSong::numInfoFields> NVSong::infoFieldNames {
     "Title",          "Comments",          "Author",        "Copyright",           "OriginalComposer",
     "OriginalLyrics", "OriginalInterpret", "OriginalMovie", "OriginalReleaseDate", "OriginalCopyright"
@@ -36,10 +34,19 @@ void NVSong::renumberTracks()
         tracks[i]->setIndex(i);
 }
 
+void NVSong::publishTracks()
+{
+    auto list = std::make_unique<std::vector<NVTrack*>>();
+    for (auto* t : tracks)
+        list->push_back(t);
+    liveTracks.publish(std::move(list));
+}
+
 int NVSong::appendTrack(NVTrack* track)
 {
     tracks.add(track);
     track->setIndex(tracks.size() - 1);
+    publishTracks();
     return tracks.size() - 1;
 }
 
@@ -48,6 +55,7 @@ int NVSong::insertTrack(NVTrack* track, int i)
     const int position = juce::jlimit(0, tracks.size(), i);
     tracks.insert(position, track);
     renumberTracks();
+    publishTracks();
     return position;
 }
 
@@ -55,8 +63,9 @@ void NVSong::removeTrack(int i)
 {
     if (!juce::isPositiveAndBelow(i, tracks.size()))
         return;
-    tracks.remove(i, true);
+    std::unique_ptr<NVTrack> removed(tracks.removeAndReturn(i));
     renumberTracks();
+    publishTracks(); // returns once no block renders the old list
 }
 
 NVLoop* NVSong::GetLoop(int track, int loop) const
@@ -126,37 +135,21 @@ void NVSong::getLoopsInBounds(int track, int from, int to, int& first, int& last
 
 void NVSong::prepareToPlay(double sampleRate, int blockSize)
 {
-    midi.ensureSize(256);
     for (auto* t : tracks)
         t->prepareToPlay(sampleRate, blockSize);
 }
 
 void NVSong::processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition, juce::AudioBuffer<float>& out)
 {
-    const int n = out.getNumSamples();
-    for (auto* track : tracks)
-    {
-        const bool audio = track->isAudioTrack();
-        if (!audio && track->getPlugin() == nullptr)
-            continue;
-        auto& scratch = track->getScratch(audio ? out.getNumChannels() : -1, n);
-        if (audio)
-            static_cast<NVAudioTrack*>(track)->setRenderPosition(samplePosition);
-        track->processSlice(from, to, scratch, midi);
-        const int channels = juce::jmin(track->getScratchOutputChannels(), out.getNumChannels());
-        for (int c = 0; c < channels; ++c)
-            out.addFrom(c, 0, scratch, c, 0, n);
-    }
+    if (auto* list = liveTracks.get())
+        for (auto* track : *list)
+            track->renderInto(from, to, samplePosition, out);
 }
 
 void NVSong::resetSoundEngines()
 {
     for (auto* track : tracks)
-    {
-        const juce::ScopedLock sl(track->getLock());
-        if (auto* engine = track->getPlugin())
-            engine->reset();
-    }
+        track->resetEngine();
 }
 
 bool NVSong::saveInfo(const juce::String& path) const

@@ -3,9 +3,15 @@
 #include "engine/NVTrack.h"
 
 #include <array>
+#include <atomic>
+#include <vector>
 
 // The song as it plays: its tracks (a track's index always equals its
 // position), lyrics, mix settings and information texts.
+//
+// The audio callback walks the published track list; adding or removing a
+// track publishes a new list, and a removed track is deleted once no block
+// can still render it.
 class NVSong
 {
 public:
@@ -33,20 +39,20 @@ public:
     // First and last loop positions on the track overlapping [from, to) in quarter beats; -1 when none.
     void getLoopsInBounds(int track, int from, int to, int& first, int& last) const;
     void prepareToPlay(double sampleRate, int blockSize);
-    // Renders every audio track and every track with a sound engine into the
-    // output for the ticks [from, to); samplePosition is where the block starts.
+    // Audio thread: renders every published track into the output for the
+    // ticks [from, to); samplePosition is where the block starts.
     void processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition, juce::AudioBuffer<float>& out);
-    // Cuts every sounding note (under each track's lock).
+    // Cuts every sounding note (under each track's lock; message thread).
     void resetSoundEngines();
 
     // Settings ---------------------------------------------------------------
     const juce::String& getName() const { return name; }
     void setName(const juce::String& n) { name = n; }
-    float getVolume() const { return volume; }
+    float getVolume() const { return volume.load(); }
     void setVolume(float v) { volume = v; }
     float getPitch() const { return pitch; }
     void setPitch(float p) { pitch = p; }
-    int getTempo() const { return tempo; }
+    int getTempo() const { return tempo.load(); }
     void setTempo(int t) { tempo = t; }
     const juce::String& getStyle() const { return style; }
     void setStyle(const juce::String& s) { style = s; }
@@ -86,14 +92,15 @@ public:
 
 private:
     void renumberTracks();
+    void publishTracks();
 
     juce::String name;
-    float volume = 0.9f;
+    std::atomic<float> volume { 0.9f };
     float pitch = 0.0f;
-    int tempo = 0;
+    std::atomic<int> tempo { 0 };
     juce::String style;
-    juce::OwnedArray<NVTrack> tracks;
-    juce::MidiBuffer midi; // handed to every track's slice; unused by the tracks themselves
+    juce::OwnedArray<NVTrack> tracks;              // the message thread's
+    NVPublished<std::vector<NVTrack*>> liveTracks; // what the callback renders
     std::array<juce::String, numInfoFields> info;
 
     JUCE_DECLARE_NON_COPYABLE(NVSong)

@@ -1,25 +1,32 @@
 #include "engine/NVTrack.h"
 
+namespace
+{
+    int channelsNeeded(const juce::AudioProcessor& processor)
+    {
+        return juce::jmax(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    }
+}
+
 NVTrack::NVTrack(int trackIndex)
     : index(trackIndex)
 {
+    // Ready for any block before the first prepareToPlay.
+    sizeScratch(2, maxBlockSize);
 }
 
 NVTrack::~NVTrack()
 {
     loops.clear();
     events.clear();
-    eventIndex.clear();
-    effects.clear();
     if (ownsPlugin())
     {
         const juce::ScopedLock sl(lock);
-        if (plugin != nullptr)
+        if (auto* engine = plugin.exchange(nullptr))
         {
-            plugin->suspendProcessing(true);
-            plugin->reset();
-            delete plugin;
-            plugin = nullptr;
+            engine->suspendProcessing(true);
+            engine->reset();
+            delete engine;
         }
     }
 }
@@ -27,12 +34,49 @@ NVTrack::~NVTrack()
 void NVTrack::clearEvents()
 {
     events.clear();
-    eventIndex.clear();
 }
 
 void NVTrack::processSlice(juce::int64, juce::int64, juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 
 void NVTrack::allNotesOff(juce::AudioBuffer<float>&) {}
+
+int NVTrack::renderChannels(int, int& outputs) const
+{
+    auto* engine = plugin.load();
+    outputs = engine != nullptr ? engine->getTotalNumOutputChannels() : 0;
+    return engine != nullptr ? channelsNeeded(*engine) : 0;
+}
+
+void NVTrack::renderInto(juce::int64 fromTick, juce::int64 toTick, juce::uint64 samplePosition,
+                         juce::AudioBuffer<float>& out)
+{
+    const juce::ScopedTryLock sl(lock);
+    if (!sl.isLocked())
+        return; // the message thread is changing the engine or the buffers
+    const int n = out.getNumSamples();
+    int outputs = 0;
+    const int channels = renderChannels(out.getNumChannels(), outputs);
+    if (channels <= 0 || channels > scratchChannels || n > scratchSamples)
+        return; // nothing to render, or buffers too small: never resized here
+    juce::AudioBuffer<float> view(scratch.getArrayOfWritePointers(), channels, n);
+    view.clear();
+    blockPosition = samplePosition;
+    processSlice(fromTick, toTick, view, noMidi);
+    const int shared = juce::jmin(outputs, out.getNumChannels());
+    for (int c = 0; c < shared; ++c)
+        out.addFrom(c, 0, view, c, 0, n);
+}
+
+void NVTrack::sizeScratch(int channels, int samples)
+{
+    channels = juce::jmax(2, channels);
+    samples = juce::jmax(maxBlockSize, samples);
+    if (channels == scratchChannels && samples == scratchSamples)
+        return;
+    scratch.setSize(channels, samples, false, true, false);
+    scratchChannels = channels;
+    scratchSamples = samples;
+}
 
 int NVTrack::addLoop(TWRhythmicSequence* item, const juce::String& name, int start, int end)
 {
@@ -72,23 +116,10 @@ int NVTrack::getNextFreeSignature(int from, int length) const
     return answer;
 }
 
-void NVTrack::indexEvent(juce::int64 tick, int position)
-{
-    juce::int64 key = tick * 100;
-    while (eventIndex.count(key) != 0)
-        ++key;
-    eventIndex[key] = position;
-}
-
 int NVTrack::addMessage(const juce::MidiMessage& message)
 {
-    const int count = events.getNumEvents();
-    const bool inOrder = count == 0 || events.getEventTime(count - 1) <= message.getTimeStamp();
+    // The sequence keeps time order; events of one tick stay in the order added.
     events.addEvent(message);
-    if (inOrder)
-        indexEvent((juce::int64) message.getTimeStamp(), count);
-    else
-        resequenceMap(); // an earlier event shifted the later positions
     return events.getNumEvents();
 }
 
@@ -101,111 +132,104 @@ int NVTrack::addMessage(juce::int64 tick, int status, int note, int velocity)
     return addMessage(message);
 }
 
-void NVTrack::resequenceMap()
+void NVTrack::publishEvents()
 {
-    eventIndex.clear();
-    for (int i = 0; i < events.getNumEvents(); ++i)
-        indexEvent((juce::int64) events.getEventTime(i), i);
+    auto list = std::make_unique<NVEventList>();
+    list->events.reserve((size_t) events.getNumEvents());
+    for (auto* holder : events)
+        list->events.push_back({ (juce::int64) holder->message.getTimeStamp(), holder->message });
+    published.publish(std::move(list));
 }
 
 void NVTrack::setPlugin(juce::AudioPluginInstance* instance, double sampleRate, int blockSize)
 {
+    // Prepared before the callback can reach it.
+    if (instance != nullptr && sampleRate > 0.0)
+        instance->prepareToPlay(sampleRate, blockSize);
     juce::AudioPluginInstance* previous = nullptr;
     {
         const juce::ScopedLock sl(lock);
-        previous = plugin;
-        plugin = instance;
-        if (plugin != nullptr && sampleRate > 0.0)
-            plugin->prepareToPlay(sampleRate, blockSize);
+        previous = plugin.exchange(instance);
+        if (instance != nullptr)
+            sizeScratch(channelsNeeded(*instance), blockSize);
     }
-    if (ownsPlugin() && previous != instance)
-        delete previous;
-}
-
-namespace
-{
-    int channelsNeeded(const juce::AudioProcessor& processor)
+    // Once the lock is released no block holds the old engine.
+    if (ownsPlugin() && previous != nullptr && previous != instance)
     {
-        return juce::jmax(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+        previous->suspendProcessing(true);
+        previous->releaseResources();
+        delete previous;
     }
 }
 
 void NVTrack::prepareToPlay(double sampleRate, int blockSize)
 {
     preparedBlockSize = juce::jmax(1, blockSize);
-    int channels = 2;
+    preparedRate = sampleRate;
     {
         const juce::ScopedLock sl(lock);
-        if (plugin != nullptr)
+        int channels = 2;
+        if (auto* engine = plugin.load())
         {
-            plugin->prepareToPlay(sampleRate, blockSize);
-            channels = juce::jmax(channels, channelsNeeded(*plugin));
+            engine->prepareToPlay(sampleRate, blockSize);
+            channels = juce::jmax(channels, channelsNeeded(*engine));
         }
+        sizeScratch(channels, preparedBlockSize);
     }
-    scratch.setSize(channels, preparedBlockSize, false, true, true);
-    midiScratch.ensureSize(4096);
-    effectMidi.ensureSize(256);
-    effectScratch.clear();
-    for (auto* effect : effects)
-    {
+    // The effects, prepared again, in a chain whose buffers fit the new block size.
+    auto chain = effects.get() != nullptr ? effects.get()->getEffects() : std::vector<NVEffectChain::Effect>();
+    for (auto& effect : chain)
         effect->prepareToPlay(sampleRate, blockSize);
-        effectScratch.add(new juce::AudioBuffer<float>(channelsNeeded(*effect), preparedBlockSize));
-    }
+    if (!chain.empty())
+        publishEffects(std::move(chain));
+}
+
+void NVTrack::resetEngine()
+{
+    const juce::ScopedLock sl(lock);
+    if (auto* engine = plugin.load())
+        engine->reset();
+}
+
+void NVTrack::publishEffects(std::vector<NVEffectChain::Effect> chain)
+{
+    effects.publish(std::make_unique<NVEffectChain>(std::move(chain), juce::jmax(maxBlockSize, preparedBlockSize)));
 }
 
 void NVTrack::addEffect(juce::AudioPluginInstance* instance)
 {
     if (instance == nullptr)
         return;
-    effects.add(instance);
-    effectScratch.add(new juce::AudioBuffer<float>(channelsNeeded(*instance), preparedBlockSize));
+    if (preparedRate > 0.0)
+        instance->prepareToPlay(preparedRate, preparedBlockSize);
+    auto chain = effects.get() != nullptr ? effects.get()->getEffects() : std::vector<NVEffectChain::Effect>();
+    chain.emplace_back(instance);
+    publishEffects(std::move(chain));
 }
 
 void NVTrack::removeEffect(int i)
 {
-    effects.remove(i);
-    effectScratch.remove(i);
+    auto chain = effects.get() != nullptr ? effects.get()->getEffects() : std::vector<NVEffectChain::Effect>();
+    if (!juce::isPositiveAndBelow(i, (int) chain.size()))
+        return;
+    chain.erase(chain.begin() + i);
+    publishEffects(std::move(chain));
 }
 
-juce::AudioBuffer<float>& NVTrack::getScratch(int channels, int numSamples)
+juce::AudioPluginInstance* NVTrack::getEffect(int i) const
 {
-    int outputs = channels;
-    if (channels < 0)
-    {
-        outputs = plugin != nullptr ? plugin->getTotalNumOutputChannels() : 0;
-        channels = plugin != nullptr ? channelsNeeded(*plugin) : 0;
-    }
-    scratch.setSize(channels, numSamples, false, false, true);
-    scratch.clear();
-    scratchOutputs = outputs;
-    return scratch;
+    return effects.get() != nullptr ? effects.get()->get(i) : nullptr;
+}
+
+int NVTrack::getNumEffects() const
+{
+    return effects.get() != nullptr ? effects.get()->size() : 0;
 }
 
 void NVTrack::processEffects(juce::AudioBuffer<float>& buffer)
 {
-    const int n = buffer.getNumSamples();
-    for (int i = 0; i < effects.size(); ++i)
-    {
-        auto* effect = effects.getUnchecked(i);
-        effectMidi.clear();
-        const int channels = channelsNeeded(*effect);
-        if (effect->getTotalNumOutputChannels() == buffer.getNumChannels() && channels == buffer.getNumChannels())
-        {
-            effect->processBlock(buffer, effectMidi);
-            continue;
-        }
-        auto* own = effectScratch[i];
-        if (own == nullptr)
-            continue;
-        own->setSize(channels, n, false, false, true);
-        own->clear();
-        const int shared = juce::jmin(effect->getTotalNumOutputChannels(), buffer.getNumChannels(), channels);
-        for (int c = 0; c < shared; ++c)
-            own->copyFrom(c, 0, buffer, c, 0, n);
-        effect->processBlock(*own, effectMidi);
-        for (int c = 0; c < shared; ++c)
-            buffer.copyFrom(c, 0, *own, c, 0, n);
-    }
+    if (auto* chain = effects.get())
+        chain->process(buffer);
 }
 
 void NVTrack::AddMIDIEvent(long long tick, int status, int data1, int data2)

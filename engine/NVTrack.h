@@ -1,11 +1,12 @@
 #pragma once
+#include "engine/NVCallbackFence.h"
 #include "engine/NVLoop.h"
+#include "engine/NVRenderState.h"
 #include "model/TWRuntimeTrackSink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,11 +16,17 @@ class TWRhythmicSequence;
 // A track of the run-time song: the events or clips it renders, the loops laid
 // on it, its instrument, its sound engine and its mix settings.
 //
-// Fields are written on the message thread and read by the audio callback; the
-// sound engine is only swapped and called under the track lock.
+// Threads: the message thread builds the events (addMessage) and publishes
+// them whole (publishEvents); the audio callback reads only what is published.
+// Mix settings are atomic. The sound engine and the render buffers are
+// changed under the track lock, which the callback only tries: a track whose
+// lock is held sits that block out.
 class NVTrack : public TWRuntimeTrackSink
 {
 public:
+    // The largest block the render buffers hold without being resized.
+    static constexpr int maxBlockSize = 4096;
+
     explicit NVTrack(int trackIndex = 0);
     ~NVTrack() override;
 
@@ -30,6 +37,12 @@ public:
     virtual bool isAudioTrack() const { return false; }
     virtual void allNotesOff(juce::AudioBuffer<float>& buffer);
 
+    // Audio thread: renders the track's part of a block whose first sample is
+    // `samplePosition` (ticks [fromTick, toTick) for its events) and adds it
+    // to `out`. Allocates nothing and never waits.
+    void renderInto(juce::int64 fromTick, juce::int64 toTick, juce::uint64 samplePosition,
+                    juce::AudioBuffer<float>& out);
+
     // Loops ---------------------------------------------------------------
     int addLoop(TWRhythmicSequence* item, const juce::String& name, int start, int end);
     NVLoop* getLoop(int i) const;
@@ -39,9 +52,12 @@ public:
     void clearAllLoops() { loops.clear(); }
 
     // Events --------------------------------------------------------------
+    // Adds to the events being built; playback hears them once published.
     int addMessage(const juce::MidiMessage& message);
     int addMessage(juce::int64 tick, int status, int note, int velocity);
-    void resequenceMap();
+    // Hands the events built so far (and, on audio tracks, the clips) to the
+    // audio callback in one step.
+    virtual void publishEvents();
 
     // What a composition track adds when it regenerates the events: notes on
     // channel 1, other messages as they are, audio loops on audio tracks only.
@@ -50,78 +66,85 @@ public:
     bool AddAudioLoop(std::uint64_t start, std::uint64_t end, const std::string& path) override;
     int GetClipSampleRate() const override { return clipSampleRate; }
     void setClipSampleRate(int rate) { clipSampleRate = rate; }
+    // The events being built (message thread).
     const juce::MidiMessageSequence& getEvents() const { return events; }
-    const std::map<juce::int64, int>& getEventIndex() const { return eventIndex; }
+    // The events playback reads (null before the first publishEvents).
+    const NVEventList* getPublishedEvents() const { return published.get(); }
 
     // Sound engine and effects ----------------------------------------------
+    // Installs a sound engine, prepared when the sample rate is above 0; the
+    // previous one is stopped and deleted, except on the audition track,
+    // whose engines are lent.
     void setPlugin(juce::AudioPluginInstance* instance, double sampleRate, int blockSize);
-    juce::AudioPluginInstance* getPlugin() const { return plugin; }
+    juce::AudioPluginInstance* getPlugin() const { return plugin.load(); }
     juce::CriticalSection& getLock() { return lock; }
+    // Prepares the engine, the buffers and the effects; the callback does not render the track meanwhile.
     virtual void prepareToPlay(double sampleRate, int blockSize);
+    // Cuts every sounding note of the engine (message thread).
+    void resetEngine();
     void addEffect(juce::AudioPluginInstance* instance);
-    juce::AudioPluginInstance* getEffect(int i) const { return effects[i]; }
-    int getNumEffects() const { return effects.size(); }
+    juce::AudioPluginInstance* getEffect(int i) const;
+    int getNumEffects() const;
     void removeEffect(int i);
-    // Runs the effect chain on the buffer, in place.
+    // Audio thread: runs the effect chain on the buffer, in place.
     void processEffects(juce::AudioBuffer<float>& buffer);
-
-    // The buffer the track renders a block into, cleared, with `channels`
-    // channels (or, when negative, as many as its sound engine needs) and
-    // `numSamples` samples. Prepared in prepareToPlay, so the audio callback
-    // does not allocate.
-    juce::AudioBuffer<float>& getScratch(int channels, int numSamples);
-    // How many channels of the scratch buffer carry the track's output.
-    int getScratchOutputChannels() const { return scratchOutputs; }
 
     // Plain settings --------------------------------------------------------
     int getIndex() const { return index; }
     void setIndex(int i) { index = i; }
-    float getVolume() const { return volume; }
+    float getVolume() const { return volume.load(); }
     void setVolume(float v) { volume = v; }
-    float getPan() const { return pan; }
+    float getPan() const { return pan.load(); }
     void setPan(float p) { pan = p; }
-    bool isMuted() const { return mute; }
+    bool isMuted() const { return mute.load(); }
     void setMute(bool m) { mute = m; }
-    bool isSolo() const { return solo; }
+    bool isSolo() const { return solo.load(); }
     void setSolo(bool s) { solo = s; }
-    int getPitchShift() const { return pitchShift; }
+    int getPitchShift() const { return pitchShift.load(); }
     void setPitchShift(int semitones) { pitchShift = semitones; }
-    NVInstrument* getInstrument() const { return instrument; }
+    NVInstrument* getInstrument() const { return instrument.load(); }
     void setInstrument(NVInstrument* i) { instrument = i; }
     const juce::String& getCaption() const { return caption; }
     void setCaption(const juce::String& c) { caption = c; }
-    int getLevel() const { return level; }
+    int getLevel() const { return level.load(); }
     void setLevel(int l) { level = l; }
 
 protected:
+    // Sizes the render buffers (under the lock).
+    void sizeScratch(int channels, int samples);
+    // The channels the track renders into and how many of them are output.
+    virtual int renderChannels(int outputChannels, int& outputs) const;
+
     int index = 0;
-    float volume = 1.0f;
-    float pan = 0.5f;
-    bool mute = false;
-    bool solo = false;
-    int pitchShift = 0;
-    NVInstrument* instrument = nullptr;
-    juce::AudioPluginInstance* plugin = nullptr; // owned unless this is the audition track
+    std::atomic<float> volume { 1.0f };
+    std::atomic<float> pan { 0.5f };
+    std::atomic<bool> mute { false };
+    std::atomic<bool> solo { false };
+    std::atomic<int> pitchShift { 0 };
+    std::atomic<NVInstrument*> instrument { nullptr };
+    std::atomic<juce::AudioPluginInstance*> plugin { nullptr }; // owned unless this is the audition track
     juce::CriticalSection lock;
-    juce::MidiMessageSequence events;
-    std::map<juce::int64, int> eventIndex;
-    juce::OwnedArray<juce::AudioPluginInstance> effects;
+    juce::MidiMessageSequence events;   // being built
+    NVPublished<NVEventList> published; // what the callback plays
+    NVPublished<NVEffectChain> effects;
     std::vector<std::unique_ptr<NVLoop>> loops;
     juce::String caption;
     std::atomic<int> level { 0 };
 
-    // Render buffers, sized in prepareToPlay.
+    // Render buffers, changed only under the lock.
     juce::AudioBuffer<float> scratch;
-    int scratchOutputs = 0;
-    juce::MidiBuffer midiScratch;
-    juce::MidiBuffer effectMidi;
-    juce::OwnedArray<juce::AudioBuffer<float>> effectScratch;
+    int scratchChannels = 0;
+    int scratchSamples = 0;
+    NVBlockMidi midiScratch;
+    juce::MidiBuffer noMidi;
+    juce::uint64 blockPosition = 0; // the audio thread's: the first sample of the block being rendered
     int preparedBlockSize = 512;
+    double preparedRate = 0.0;
     int clipSampleRate = 44100;
 
 private:
-    void indexEvent(juce::int64 tick, int position);
     bool ownsPlugin() const { return index != -1; }
+    void publishEffects(std::vector<NVEffectChain::Effect> chain);
 
     JUCE_DECLARE_NON_COPYABLE(NVTrack)
 };

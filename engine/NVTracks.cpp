@@ -61,7 +61,7 @@ bool NVTracks::removeTrack(int index)
     owner.setPlaybackMode(kStopped);
     owner.getSelection().trackWasRemoved(index);
     const juce::ScopedLock sl(owner.getSongLock());
-    song->removeTrack(index);
+    song->removeTrack(index); // deleted once no block renders it
     return true;
 }
 
@@ -173,9 +173,8 @@ bool NVTracks::setTrackInstrument(int trackIndex, NVInstrument* instrument, bool
         if (saved.length() > 0)
             NVEngineState::restore(*engine, NVText::fromModel(saved));
     }
+    // Prepared, then handed to the track in one step; the old engine goes after.
     track->setPlugin(engine.release(), owner.getSampleRate(), owner.getBlockSize());
-    if (owner.getSampleRate() > 0.0)
-        track->prepareToPlay(owner.getSampleRate(), owner.getBlockSize());
     return true;
 }
 
@@ -208,11 +207,12 @@ NVTrack* NVTracks::loadTrack(NVSong& song, const juce::String& instrumentName, T
         track->setVolume(stored->GetFloat(TWInstrumentTrack::Volume));
         track->setPitchShift(stored->GetPitchShift());
     }
+    // Ready to render before the audio callback can reach it.
+    if (owner.getSampleRate() > 0.0)
+        track->prepareToPlay(owner.getSampleRate(), owner.getBlockSize());
     const int position = song.insertTrack(track, index);
     if (instrument != nullptr && &song == owner.getCurrentSong())
         setTrackInstrument(position, instrument, true);
-    if (owner.getSampleRate() > 0.0)
-        track->prepareToPlay(owner.getSampleRate(), owner.getBlockSize());
     return track;
 }
 
@@ -241,11 +241,14 @@ bool NVTracks::refreshTrackEvents(int trackIndex)
     auto* stored = compositionTrack(trackIndex);
     if (track == nullptr || stored == nullptr)
         return false;
+    // Built aside while the track plays what it had, then handed over whole.
     track->clearEvents();
     track->setClipSampleRate(owner.getSampleRate() > 0.0 ? (int) owner.getSampleRate() : 44100);
     stored->SetRuntimeTrack(track);
     unsigned long tick = 0;
-    return stored->RefreshMIDITrack(tick, 0);
+    const bool done = stored->RefreshMIDITrack(tick, 0);
+    track->publishEvents();
+    return done;
 }
 
 bool NVTracks::refreshMIDIEvents()

@@ -44,3 +44,8 @@ std::string LUAppFolders::GetConfigFolder()
 {
     return xdgHome("XDG_CONFIG_HOME", ".config/") + kFolderName;
 }
+
+std::string LUAppFolders::GetStateFolder()
+{
+    return xdgHome("XDG_STATE_HOME", ".local/state/") + kFolderName;
+}

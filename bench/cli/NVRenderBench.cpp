@@ -4,7 +4,7 @@
 // prints both times (best and median of several runs) and their ratio.
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <algorithm>

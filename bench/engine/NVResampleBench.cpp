@@ -9,7 +9,7 @@
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVManager.h"
 #include "engine/NVResampler.h"
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <algorithm>

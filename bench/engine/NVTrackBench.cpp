@@ -1,5 +1,5 @@
-// Cost of building a track's event list and index, and of the per-block lookup
-// that playback makes by key range.
+// Cost of building a track's events and publishing them to playback, and of
+// the per-block lookup that playback makes by binary search.
 #include "engine/NVMidiTrack.h"
 
 #include <benchmark/benchmark.h>
@@ -19,34 +19,36 @@ static void BM_AddMessages(benchmark::State& state)
     {
         NVMidiTrack track;
         fill(track, (int) state.range(0));
-        benchmark::DoNotOptimize(track.getEventIndex().size());
+        benchmark::DoNotOptimize(track.getEvents().getNumEvents());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_AddMessages)->Arg(1000)->Arg(10000)->Arg(100000);
 
-static void BM_ResequenceMap(benchmark::State& state)
+static void BM_PublishEvents(benchmark::State& state)
 {
     NVMidiTrack track;
     fill(track, (int) state.range(0));
     for (auto _ : state)
-        track.resequenceMap();
+        track.publishEvents();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ResequenceMap)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_PublishEvents)->Arg(10000)->Arg(100000);
 
 // One device block at 120 bpm and 44.1 kHz covers about 11 ticks.
 static void BM_BlockLookup(benchmark::State& state)
 {
     NVMidiTrack track;
     fill(track, 100000);
-    const auto& index = track.getEventIndex();
+    track.publishEvents();
+    const auto& list = *track.getPublishedEvents();
     juce::int64 tick = 0;
     for (auto _ : state)
     {
         int found = 0;
-        for (auto it = index.lower_bound(tick * 100); it != index.end() && it->first < (tick + 11) * 100; ++it)
-            found += it->second;
+        const auto [first, last] = list.range(tick, tick + 11);
+        for (auto* e = first; e != last; ++e)
+            found += e->message.getNoteNumber();
         benchmark::DoNotOptimize(found);
         tick = (tick + 11) % 3000000;
     }

@@ -1,6 +1,6 @@
 #include "app/NVMainWindow.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -23,10 +23,12 @@ sleep 4
 e2e_shot recording
 e2e_click 501 53                                    # stopButton: stops and keeps the take
 sleep 1
+saved="$E2E_WORK/song.nvz"
+before=$(md5sum <"$saved")
 e2e_click 90 145                                    # fileSaveButton
-# Save keeps a song by its name in the songs folder.
-saved="$NADAVO_HOME/Nadavo Recorder/Songs/song.nvz"
-e2e_wait_for 20 test -s "$saved" || e2e_fail "Save wrote no $saved"
+# Save writes the song back to the file it was opened from.
+e2e_wait_for 20 bash -c '[ "$(md5sum <"$1")" != "$2" ]' _ "$saved" "$before" \
+  || e2e_fail "Save did not write $saved"
 sleep 1
 e2e_close_app
 

@@ -31,21 +31,26 @@ namespace
     };
 }
 
-TEST_F(AudioFiles, ClipsWithTheSamePathShareOneReader)
+TEST_F(AudioFiles, ClipsWithTheSamePathShareOneCopyOfTheFile)
 {
     NVAudioTrack track(1);
     track.addAudioFile(0, 100, stereoWav().getFullPathName());
     track.addAudioFile(200, 300, stereoWav().getFullPathName());
     track.addAudioFile(400, 450, monoAiff().getFullPathName());
     ASSERT_EQ(track.getNumClips(), 3);
-    EXPECT_EQ(track.getNumReaders(), 2);
-    EXPECT_EQ(track.getClip(0).reader, track.getClip(1).reader);
-    EXPECT_NE(track.getClip(2).reader, nullptr);
+    EXPECT_EQ(track.getNumFiles(), 2);
+    EXPECT_EQ(track.getClip(0).samples, track.getClip(1).samples);
+    EXPECT_NE(track.getClip(2).samples, nullptr);
+    track.publishEvents();
 
-    track.clearEvents(); // drops the clips and deletes each reader once
+    // Rebuilding the clips reads no file that is already playing.
+    const auto* playing = track.getClip(0).samples.get();
+    track.clearEvents();
     EXPECT_EQ(track.getNumClips(), 0);
-    EXPECT_EQ(track.getNumReaders(), 0);
+    EXPECT_EQ(track.getNumFiles(), 0);
     EXPECT_EQ(track.getSamples(), nullptr);
+    track.addAudioFile(500, 600, stereoWav().getFullPathName());
+    EXPECT_EQ(track.getClip(0).samples.get(), playing);
 }
 
 TEST_F(AudioFiles, WholeTrackPlacesEveryClipFromTheStartOfItsFile)
@@ -106,7 +111,7 @@ TEST_F(AudioFiles, UnreadableFileGivesASilentClip)
     track.addAudioFile(0, 40, bogus.getFullPathName());
     track.addAudioFile(40, 80, folder.getChildFile("missing.aif").getFullPathName());
     EXPECT_EQ(track.getNumClips(), 2);
-    EXPECT_EQ(track.getNumReaders(), 0);
+    EXPECT_EQ(track.getNumFiles(), 0);
     EXPECT_EQ(track.getSamples(0), nullptr);
     auto all = track.getSamples();
     ASSERT_NE(all, nullptr);

@@ -1,10 +1,10 @@
 #pragma once
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicSequence.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "engine/NVAudioTrack.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
 #include "model/TWRhythmicCycle.h"
 #include "tests/engine/NVSongFixture.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +166,7 @@ TEST_F(EventGeneration, AudioLoopsBecomeSampleRanges)
         EXPECT_EQ(audio->getClip(i).end, expected[i].end) << i;
         EXPECT_TRUE(audio->getClip(i).path.endsWith("/Songs/temp/RZ100000.wav")) << audio->getClip(i).path;
     }
-    EXPECT_EQ(audio->getNumReaders(), 1);
+    EXPECT_EQ(audio->getNumFiles(), 1);
 
     // An audio loop on an instrument track adds nothing.
     place(0, 0, 4, "RZ100000.wav");

@@ -1,10 +1,10 @@
 #include "engine/NVExport.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicCycle.h"
 #include "tests/engine/NVSongFixture.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -370,16 +370,15 @@ TEST_F(ClipBounce, TheMixIsEachFileAtItsStartSampleAtEveryBlockSizeLiveAndBounce
     ASSERT_EQ(sampleOf(3) % 2, 1u); // odd positions
     ASSERT_EQ(sampleOf(7) % 2, 1u);
 
-    // The bounce, and the audio callback as a device calls it. (The callback
-    // renders nothing in a block that advances less than a tick, about 46
-    // frames here, so its smallest block is 64.)
+    // The bounce, and the audio callback as a device calls it, also in blocks
+    // that advance by less than a tick (about 46 frames here).
     struct Render
     {
         bool live;
         int blockSize;
     };
-    const Render renders[] = { { false, 32 }, { false, 512 }, { false, 4096 },
-                               { true, 64 },  { true, 512 },  { true, 4096 } };
+    const Render renders[] = { { false, 32 }, { false, 512 }, { false, 4096 }, { true, 16 },
+                               { true, 32 },  { true, 64 },   { true, 512 },   { true, 4096 } };
     for (const auto& r : renders)
     {
         SCOPED_TRACE((r.live ? "live, block " : "bounce, block ") + juce::String(r.blockSize));
@@ -415,6 +414,60 @@ TEST_F(ClipBounce, TheMixIsEachFileAtItsStartSampleAtEveryBlockSizeLiveAndBounce
                 if (std::abs(mix.getSample(c, i) - expected.getSample(c, i)) > 1.5f / 32768.0f && mismatches++ == 0)
                     firstMismatch = i;
         EXPECT_EQ(mismatches, 0) << "first at sample " << firstMismatch;
+    }
+}
+
+TEST_F(ClipBounce, TheCallbackPlaysWhatTheBounceWritesAtEveryTempoAndBlockSize)
+{
+    const std::pair<int, const char*> loops[] = { { 3, "RZ100000.wav" }, { 9, "RZ100001.wav" } };
+    for (const auto& [start, file] : loops)
+    {
+        ASSERT_TRUE(NVTest::writeAudioFile(temp.getChildFile(file), 2, 15000, kRate, wobble));
+        place(1, start, 6, file);
+    }
+    for (int tempo : { 60, 86, 120 })
+    {
+        GetCompositionsMgr()->GetComposition(0)->SetTempo(tempo);
+        engine->getCurrentSong()->setTempo(tempo);
+        ASSERT_TRUE(engine->refreshMIDIEvents()); // the clips, placed at this tempo
+        for (int block : { 32, 64, 1024 })
+        {
+            SCOPED_TRACE(juce::String(tempo) + " bpm, block " + juce::String(block));
+            const auto bounced = home.getChildFile("bounce.aif");
+            ASSERT_TRUE(engine->bounceSongAsAudioFile(bounced, true, kRate, block));
+            const auto expected = readBack(bounced).samples;
+            ASSERT_GT(expected.getMagnitude(0, expected.getNumSamples()), 0.1f);
+
+            // The callback, written by the same writer.
+            engine->prepareToPlay(block, kRate);
+            engine->setCurrentPos(0.0);
+            engine->setPlaybackMode(kPlayingNoRecord);
+            juce::AudioBuffer<float> live(2, expected.getNumSamples());
+            juce::AudioBuffer<float> device(2, block);
+            for (int done = 0; done < live.getNumSamples(); done += block)
+            {
+                engine->getNextAudioBlock(juce::AudioSourceChannelInfo(&device, 0, block));
+                for (int c = 0; c < 2; ++c)
+                    live.copyFrom(c, done, device, c, 0, juce::jmin(block, live.getNumSamples() - done));
+            }
+            engine->setPlaybackMode(kStopped);
+            const auto played = home.getChildFile("live.aif");
+            played.deleteFile();
+            {
+                std::unique_ptr<juce::AudioFormatWriter> writer(juce::AiffAudioFormat().createWriterFor(
+                    played.createOutputStream().release(), kRate, 2, 16, {}, 0));
+                ASSERT_NE(writer, nullptr);
+                ASSERT_TRUE(writer->writeFromAudioSampleBuffer(live, 0, live.getNumSamples()));
+            }
+            const auto heard = readBack(played).samples;
+            ASSERT_EQ(heard.getNumSamples(), expected.getNumSamples());
+            int mismatches = 0, firstMismatch = -1;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < heard.getNumSamples(); ++i)
+                    if (heard.getSample(c, i) != expected.getSample(c, i) && mismatches++ == 0)
+                        firstMismatch = i;
+            EXPECT_EQ(mismatches, 0) << "first at sample " << firstMismatch;
+        }
     }
 }
 

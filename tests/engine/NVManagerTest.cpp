@@ -1,10 +1,10 @@
 #include "engine/NVManager.h"
 #include "engine/NVMidiTrack.h"
-#include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
 #include "model/TWSettings.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -457,4 +457,46 @@ TEST_F(EngineTest, LockProcessStopsAndSilences)
     engine.unlockProcess();
     EXPECT_FALSE(engine.isProcessLocked());
     EXPECT_FALSE(dialogs.isBusy());
+}
+
+TEST_F(EngineTest, WithoutADialogHostEveryQuestionIsDeclinedAndLogged)
+{
+    auto* engine = NVManager::getInstance(); // nobody answers for it
+    engine->newSong();
+    auto* song = engine->getCurrentSong();
+    engine->setSongModified(true);
+    EXPECT_EQ(engine->newSong(), song); // "Song was modified" declined: the song is kept
+    EXPECT_TRUE(engine->isSongModified());
+    EXPECT_FALSE(engine->saveCurrentSong(true, false)); // the file chooser is cancelled
+    NVManager::kill();
+
+    juce::StringArray log;
+    NVLog::getLogFile().readLines(log);
+    const auto logged = [&log](const juce::String& text)
+    {
+        for (auto& line : log)
+            if (line.contains("Declined") && line.contains(text))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("Song was modified")) << log.joinIntoString("\n");
+    EXPECT_TRUE(logged("Choose a file to save")) << log.joinIntoString("\n");
+}
+
+TEST_F(EngineTest, TheLogKeepsWarningsAndSongsSavedAndOpened)
+{
+    auto& engine = start();
+    engine.newSong();
+    const auto archive = home.getChildFile("kept.nvz");
+    dialogs.chooseNext(archive);
+    ASSERT_TRUE(engine.saveCurrentSong(true, false));
+    engine.newSong();
+    ASSERT_NE(engine.loadSong(archive.getFullPathName()), nullptr);
+    engine.loadSong(home.getChildFile("missing.nvz").getFullPathName()); // "Song not found"
+    NVManager::kill();
+
+    const auto log = NVLog::getLogFile().loadFileAsString();
+    for (const auto& text : { "Saved the song to " + archive.getFullPathName(),
+                              "Opened the song " + archive.getFullPathName(), juce::String("\"Song not found\"") })
+        EXPECT_TRUE(log.contains(text)) << text << "\n" << log;
 }

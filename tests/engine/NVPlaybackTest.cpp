@@ -32,13 +32,19 @@ namespace
             playback.renderBlock(juce::AudioSourceChannelInfo(&device, 0, kBlock), &song);
         }
 
-        NVMidiTrack* addMidiTrack(NVFakeEngine*& engine, int outputs = 2)
+        // A track with a fake engine; `note`, when given, plays at tick 0.
+        NVMidiTrack* addMidiTrack(NVFakeEngine*& engine, int outputs = 2, int note = -1)
         {
             auto* track = new NVMidiTrack();
             song.appendTrack(track);
             engine = new NVFakeEngine(outputs);
             track->setPlugin(engine, kRate, kBlock);
             track->prepareToPlay(kRate, kBlock);
+            if (note >= 0)
+            {
+                track->addMessage(0, 0x90, note, 100);
+                track->publishEvents();
+            }
             return track;
         }
 
@@ -77,12 +83,12 @@ namespace
 TEST_F(PlaybackTest, ProcessLockSilencesEveryModeEvenMonitoring)
 {
     NVFakeEngine* engine = nullptr;
-    addMidiTrack(engine)->addMessage(0, 0x90, 60, 100);
+    addMidiTrack(engine, 2, 60);
     playback.setRecordingTrack(1);
     playback.setProcessLocked(true);
     for (auto mode : { kStopped, kPlaying, kPreviewing, kAuditioning, kPlayingNoRecord })
     {
-        playback.setMode(mode, &song);
+        playback.setMode(mode);
         render(0.7f);
         EXPECT_EQ(device.getMagnitude(0, kBlock), 0.0f) << mode;
     }
@@ -112,7 +118,7 @@ TEST_F(PlaybackTest, PreviewPlaysToItsEndThenStops)
             preview.setSample(0, i, (float) (i + 1) / 2048.0f);
         playback.setPreviewBuffer(&preview);
         playback.setPosition(0, 0, 0.0);
-        playback.setMode(kPreviewing, &song);
+        playback.setMode(kPreviewing);
 
         render();
         EXPECT_FLOAT_EQ(device.getSample(0, 0), 1.0f / 2048.0f);
@@ -136,7 +142,7 @@ TEST_F(PlaybackTest, PreviewPlaysToItsEndThenStops)
         EXPECT_EQ(playback.getPositionInBeats(), 0.0);
     }
     playback.setPreviewBuffer(nullptr);
-    playback.setMode(kPreviewing, &song);
+    playback.setMode(kPreviewing);
     render(0.3f);
     EXPECT_EQ(device.getMagnitude(0, kBlock), 0.0f); // no preview: silence
 }
@@ -165,20 +171,20 @@ TEST_F(PlaybackTest, RecordingStartsOnlyOnAVoiceTrackFromItsStartTick)
         playback.setRecordingTrack(c.track);
         playback.setRecordingTicks(c.start, c.stop);
         playback.setPosition(0, 0, 0.0);
-        playback.setMode(c.mode, &song);
+        playback.setMode(c.mode);
         render(-0.25f);
         EXPECT_EQ(playback.recorderShouldRun(), c.records) << c.track << " " << c.start;
         EXPECT_EQ(playback.getLevelRingIndex(), c.records ? 4 : 0);
         if (c.records)
         {
-            EXPECT_FLOAT_EQ(playback.getLevelRing()[0], 0.5f); // two channels of |-0.25|
+            EXPECT_FLOAT_EQ(playback.getLevelRingEntry(0), 0.5f); // two channels of |-0.25|
         }
     }
 }
 
 TEST_F(PlaybackTest, BlocksAdvanceTicksSamplesAndBeatsTogether)
 {
-    playback.setMode(kPlaying, &song);
+    playback.setMode(kPlaying);
     render();
     EXPECT_EQ(playback.getLastTick(), 11); // 480 * 2 * 512 / 44100 = 11.15
     EXPECT_EQ(playback.getPlayPosition(), 512u);
@@ -196,7 +202,8 @@ TEST_F(PlaybackTest, MidiTrackBlockCarriesControllersAndEventsAtTheirOffsets)
     track->addMessage(0, 0x90, 60, 100);
     track->addMessage(5, 0x80, 60, 0);
     track->addMessage(11, 0x90, 62, 100); // exactly the first block's end tick
-    playback.setMode(kPlaying, &song);
+    track->publishEvents();
+    playback.setMode(kPlaying);
     render();
 
     ASSERT_EQ(engine->blocks.size(), 1u);
@@ -267,10 +274,11 @@ TEST_F(PlaybackTest, PitchShiftAndVolume)
         bend.setTimeStamp(1);
         track->addMessage(bend);
         track->addMessage(2, 0x90, 60, 90);
+        track->publishEvents();
 
         NVPlayback p;
         p.prepare(kRate, kBlock);
-        p.setMode(kPlaying, &fresh);
+        p.setMode(kPlaying);
         p.renderBlock(juce::AudioSourceChannelInfo(&device, 0, kBlock), &fresh);
         ASSERT_EQ(engine->blocks.size(), 1u);
         const auto& block = engine->blocks[0];
@@ -303,8 +311,9 @@ TEST_F(PlaybackTest, SilentAndMutedMidiTracksDoNotCallTheirEngines)
     NVFakeEngine* muted = nullptr;
     auto* track = addMidiTrack(muted);
     track->addMessage(0, 0x90, 60, 100);
+    track->publishEvents();
     track->setMute(true);
-    playback.setMode(kPlaying, &song);
+    playback.setMode(kPlaying);
     render();
     EXPECT_TRUE(idle->blocks.empty());
     EXPECT_TRUE(muted->blocks.empty());
@@ -314,8 +323,8 @@ TEST_F(PlaybackTest, SilentAndMutedMidiTracksDoNotCallTheirEngines)
 TEST_F(PlaybackTest, MonoEngineOnAStereoDeviceFillsOnlyTheFirstChannel)
 {
     NVFakeEngine* engine = nullptr;
-    addMidiTrack(engine, 1)->addMessage(0, 0x90, 60, 100);
-    playback.setMode(kPlaying, &song);
+    addMidiTrack(engine, 1, 60);
+    playback.setMode(kPlaying);
     render();
     EXPECT_FLOAT_EQ(device.getSample(0, 10), 0.5f);
     EXPECT_EQ(device.getMagnitude(1, 0, kBlock), 0.0f);
@@ -324,9 +333,9 @@ TEST_F(PlaybackTest, MonoEngineOnAStereoDeviceFillsOnlyTheFirstChannel)
 TEST_F(PlaybackTest, MasterVolumeAndLevel)
 {
     NVFakeEngine* engine = nullptr;
-    addMidiTrack(engine)->addMessage(0, 0x90, 60, 100);
+    addMidiTrack(engine, 2, 60);
     song.setVolume(0.5f);
-    playback.setMode(kPlayingNoRecord, &song);
+    playback.setMode(kPlayingNoRecord);
     render();
     EXPECT_FLOAT_EQ(device.getSample(1, 300), 0.25f);
     EXPECT_EQ(song.getTrack(0)->getLevel(), 21); // 0.5 * 42, before the master volume
@@ -353,8 +362,9 @@ namespace
         std::vector<std::pair<float, float>> play(NVAudioTrack* track, int blocks)
         {
             track->prepareToPlay(kRate, kBlock);
+            track->publishEvents();
             playback.setPosition(0, 0, 0.0);
-            playback.setMode(kPlaying, &song);
+            playback.setMode(kPlaying);
             std::vector<std::pair<float, float>> starts;
             whole.setSize(2, blocks * kBlock);
             for (int b = 0; b < blocks; ++b)
@@ -445,9 +455,10 @@ TEST_F(PlaybackTest, WithoutAPreviewBufferTheAuditionTrackPlaysFromItsTick)
     audition.prepareToPlay(kRate, kBlock);
     audition.addMessage(0, 0x90, 40, 100);
     audition.addMessage(965, 0x90, 41, 100);
+    audition.publishEvents();
     playback.setAudition(&audition, &head);
 
-    playback.setMode(kPreviewing, &song);
+    playback.setMode(kPreviewing);
     playback.setLoopEditorTick(960.0);
     render();
     ASSERT_EQ(engine.blocks.size(), 1u);
@@ -470,7 +481,7 @@ TEST_F(PlaybackTest, WithoutAPreviewBufferTheAuditionTrackPlaysFromItsTick)
     render();
     EXPECT_NEAR(playback.getLoopEditorTick() - before, 480.0 * 512 / kRate, 1e-9);
 
-    playback.setMode(kStopped, &song);
+    playback.setMode(kStopped);
     render();
     EXPECT_EQ(engine.blocks.size(), 2u); // stopped: not called any more
     audition.setPlugin(nullptr, 0.0, 0);

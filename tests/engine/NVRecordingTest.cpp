@@ -2,12 +2,12 @@
 #include "engine/AudioRecorder.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicCycle.h"
 #include "tests/engine/NVFakeAudioDevice.h"
 #include "tests/engine/NVSongFixture.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -6,7 +6,7 @@
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "engine/NVResampler.h"
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicCycle.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -58,27 +58,40 @@ TEST_F(LoopedTrack, NextFreeSignatureFindsAGapLongEnough)
         EXPECT_EQ(track.getNextFreeSignature(c.from, c.length), c.expected) << c.from << "/" << c.length;
 }
 
-TEST(NVTrackEvents, SameTickEventsGetConsecutiveKeys)
+TEST(NVTrackEvents, ATicksEventsAreFoundTogetherInTheOrderAdded)
 {
+    // 150 events at tick 10: more than one tick's share of a key range of 100.
     NVMidiTrack track;
     track.addMessage(0, 0x90, 60, 100);
-    track.addMessage(10, 0x90, 62, 100);
-    track.addMessage(10, 0x90, 64, 100);
-    track.addMessage(10, 0x80, 60, 64);
-    ASSERT_EQ(track.getEvents().getNumEvents(), 4);
+    for (int i = 0; i < 150; ++i)
+        track.addMessage(10, 0x90, i % 128, 1 + i % 127);
+    track.addMessage(11, 0x80, 60, 0);
+    EXPECT_EQ(track.getPublishedEvents(), nullptr); // nothing plays before it is published
+    track.publishEvents();
 
-    const auto& index = track.getEventIndex();
-    ASSERT_EQ(index.size(), 4u);
-    EXPECT_EQ(index.at(0), 0);
-    EXPECT_EQ(index.at(1000), 1);
-    EXPECT_EQ(index.at(1001), 2);
-    EXPECT_EQ(index.at(1002), 3);
-
-    // Every event of tick 10 is found in its key range, at its true position.
-    int found = 0;
-    for (auto it = index.lower_bound(1000); it != index.end() && it->first <= 1099; ++it, ++found)
-        EXPECT_EQ(track.getEvents().getEventTime(it->second), 10.0);
-    EXPECT_EQ(found, 3);
+    const auto* list = track.getPublishedEvents();
+    ASSERT_NE(list, nullptr);
+    struct Case
+    {
+        juce::int64 from, to;
+        int count;
+        int firstTick;
+    };
+    const Case cases[] = {
+        { 0, 10, 1, 0 }, { 10, 11, 150, 10 }, { 11, 12, 1, 11 }, { 5, 5, 0, -1 }, { 12, 99, 0, -1 }
+    };
+    for (const auto& c : cases)
+    {
+        const auto [first, last] = list->range(c.from, c.to);
+        EXPECT_EQ(last - first, c.count) << c.from << ".." << c.to;
+        if (c.count > 0)
+        {
+            EXPECT_EQ(first->tick, c.firstTick);
+        }
+    }
+    const auto [first, last] = list->range(10, 11);
+    for (int i = 0; i < 150 && first + i < last; ++i)
+        EXPECT_EQ(first[i].message.getVelocity(), 1 + i % 127) << i;
 }
 
 TEST(NVTrackEvents, NoteMessagesFollowStatusAndVelocity)
@@ -105,20 +118,25 @@ TEST(NVTrackEvents, NoteMessagesFollowStatusAndVelocity)
     }
 }
 
-TEST(NVTrackEvents, OutOfOrderEventKeepsTheIndexTrue)
+TEST(NVTrackEvents, OutOfOrderEventsArePublishedSorted)
 {
     NVMidiTrack track;
     track.addMessage(20, 0x90, 60, 100);
     track.addMessage(30, 0x90, 61, 100);
     track.addMessage(10, 0x90, 62, 100); // earlier than the last event
-    const auto& index = track.getEventIndex();
-    ASSERT_EQ(index.size(), 3u);
-    for (auto& [key, position] : index)
-        EXPECT_EQ((juce::int64) track.getEvents().getEventTime(position), key / 100);
+    track.publishEvents();
+    const auto& events = track.getPublishedEvents()->events;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].tick, 10);
+    EXPECT_EQ(events[0].message.getNoteNumber(), 62);
+    EXPECT_EQ(events[2].tick, 30);
 
+    // Clearing builds anew; playback keeps the published events until the next publish.
     track.clearEvents();
     EXPECT_EQ(track.getEvents().getNumEvents(), 0);
-    EXPECT_TRUE(track.getEventIndex().empty());
+    EXPECT_EQ(track.getPublishedEvents()->events.size(), 3u);
+    track.publishEvents();
+    EXPECT_TRUE(track.getPublishedEvents()->empty());
 }
 
 TEST(NVSongTracks, InsertAndRemoveRenumber)
@@ -205,5 +223,6 @@ TEST(NVTrackEvents, CompositionTracksFillRuntimeTracksThroughTheSink)
     EXPECT_TRUE(events.getEventPointer(1)->message.isPitchWheel());
     EXPECT_EQ(events.getEventPointer(1)->message.getChannel(), 2);
     EXPECT_TRUE(events.getEventPointer(2)->message.isTempoMetaEvent());
-    EXPECT_EQ(midi.getEventIndex().size(), 3u);
+    midi.publishEvents();
+    EXPECT_EQ(midi.getPublishedEvents()->events.size(), 3u);
 }

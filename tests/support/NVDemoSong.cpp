@@ -15,7 +15,8 @@ namespace
     }
 }
 
-NVDemoSong::NVDemoSong(const juce::File& folder, double sampleRate, int blockSize)
+NVDemoSong::NVDemoSong(const juce::File& folder, double sampleRate, int blockSize, int instrumentTracks,
+                       int notesPerBeat)
     : song(std::make_unique<NVSong>(0.9f, "", 0.0f, 120, 4))
 {
     kit.drumKit = true;
@@ -31,9 +32,13 @@ NVDemoSong::NVDemoSong(const juce::File& folder, double sampleRate, int blockSiz
     song->appendTrack(voice);
     voice->addAudioFile(1000, 201000, take.getFullPathName());
     voice->addAudioFile(300000, 500000, take.getFullPathName());
+    track0->publishEvents();
+    voice->publishEvents();
 
-    for (const char* name : { "Tabla", "Dholak", "Sitar", "Harmonium" })
+    const char* const names[] = { "Tabla", "Dholak", "Sitar", "Harmonium" };
+    for (int t = 0; t < instrumentTracks; ++t)
     {
+        const char* name = names[t % 4];
         auto* track = new NVMidiTrack();
         song->appendTrack(track);
         const bool isKit = NVBuiltinEngineFormat::isPercussionEngine(name);
@@ -42,13 +47,15 @@ NVDemoSong::NVDemoSong(const juce::File& folder, double sampleRate, int blockSiz
         track->setPlugin(NVBuiltinEngineFormat::createEngine(name, name).release(), sampleRate, blockSize);
         for (int beat = 0; beat < 64; ++beat)
         {
-            const int note = isKit ? 36 + beat % 12 : 48 + beat % 24;
-            track->addMessage(beat * 480, 0x90, note, 90);
+            for (int i = 0; i < notesPerBeat; ++i)
+                track->addMessage(beat * 480, 0x90, (isKit ? 36 + beat % 12 : 48 + beat % 24) + i % 40, 90);
             auto cc = juce::MidiMessage::controllerEvent(1, 11, 100);
             cc.setTimeStamp(beat * 480 + 100);
             track->addMessage(cc);
-            track->addMessage(beat * 480 + 240, 0x80, note, 0);
+            for (int i = 0; i < notesPerBeat; ++i)
+                track->addMessage(beat * 480 + 240, 0x80, (isKit ? 36 + beat % 12 : 48 + beat % 24) + i % 40, 0);
         }
+        track->publishEvents();
     }
     song->prepareToPlay(sampleRate, blockSize);
 }

@@ -140,12 +140,25 @@ void NVMainPanel::newSongCommand()
             return;
         }
     }
+    // The decoded copy of an MP3 goes once the song holds its own copy.
+    const auto decoded = path != chosen.getFullPathName() ? juce::File(path) : juce::File();
     if (!e.optionallySaveSong())
+    {
+        decoded.deleteFile();
         return;
+    }
 
     splitPanel->clearLyrics();
     e.lockProcess();
-    e.newSong();
+    if (e.newSong() == nullptr)
+    {
+        // The temp folder could not be emptied (the engine said why): files
+        // of two songs must not mix.
+        releaseProcessLock();
+        decoded.deleteFile();
+        refresh(e.getCurrentSong());
+        return;
+    }
     e.appendTrack("Audio");
     e.appendTrack("Audio");
     e.setTrackCaption(0, "SOUNDTRACK");
@@ -156,15 +169,12 @@ void NVMainPanel::newSongCommand()
     refresh(e.getCurrentSong());
     e.refreshTrackEvents(0);
     releaseProcessLock();
+    decoded.deleteFile();
     updateTitleBar(name);
-    // The engine takes only files it can play as they are; say so rather than
-    // leave an empty song that looks like a success.
+    // Say so rather than leave an empty song that looks like a success.
     if (!placed)
         dialogs.showMessageBox(NVDialogHost::Icon::warning, "Soundtrack not loaded",
-                               "The soundtrack could not be placed on its track. It needs one or two channels at "
-                               "the audio device's sample rate ("
-                                   + juce::String(juce::roundToInt(e.getSampleRate())) + " Hz).",
-                               { "OK" });
+                               "The soundtrack could not be read as audio: " + chosen.getFullPathName(), { "OK" });
 }
 
 void NVMainPanel::openSong(const juce::File& file)

@@ -1,20 +1,67 @@
-// Counts heap allocations made while the audio callback plays a song.
+// Counts heap allocations and blocking locks made by the audio callback, in
+// every playback mode and at every block size.
 #include "engine/AudioRecorder.h"
+#include "engine/NVManager.h"
 #include "engine/NVPlayback.h"
 #include "tests/engine/NVFakeAudioDevice.h"
 #include "tests/support/NVDemoSong.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <new>
+#include <pthread.h>
 
 namespace
 {
     thread_local bool counting = false;
     std::atomic<int> allocations { 0 };
+    std::atomic<int> blockingLocks { 0 };
+
+    template <typename Function>
+    Function next(const char* name)
+    {
+        return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    }
+    using MutexLock = int (*)(pthread_mutex_t*);
+    using RwLock = int (*)(pthread_rwlock_t*);
+    using CondWait = int (*)(pthread_cond_t*, pthread_mutex_t*);
+    const MutexLock realMutexLock = next<MutexLock>("pthread_mutex_lock");
+    const RwLock realReadLock = next<RwLock>("pthread_rwlock_rdlock");
+    const RwLock realWriteLock = next<RwLock>("pthread_rwlock_wrlock");
+    const CondWait realCondWait = next<CondWait>("pthread_cond_wait");
+}
+
+// Every way of waiting for another thread goes through these (JUCE's
+// CriticalSection, std::mutex, condition variables); a try-lock does not wait
+// and is not counted.
+extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
+{
+    if (counting)
+        ++blockingLocks;
+    return realMutexLock(m);
+}
+extern "C" int pthread_rwlock_rdlock(pthread_rwlock_t* l)
+{
+    if (counting)
+        ++blockingLocks;
+    return realReadLock(l);
+}
+extern "C" int pthread_rwlock_wrlock(pthread_rwlock_t* l)
+{
+    if (counting)
+        ++blockingLocks;
+    return realWriteLock(l);
+}
+extern "C" int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m)
+{
+    if (counting)
+        ++blockingLocks;
+    return realCondWait(c, m);
 }
 
 void* operator new(std::size_t size)
@@ -46,31 +93,115 @@ void operator delete[](void* p, std::size_t) noexcept
     std::free(p);
 }
 
-TEST(NVAudioCallback, PlayingASongAllocatesNothing)
+namespace
 {
-    constexpr double rate = 44100.0;
-    constexpr int block = 512;
-    NVDemoSong demo(NVTest::freshHome(), rate, block);
-    ASSERT_TRUE(demo.valid);
-    auto& song = *demo.song;
-
-    NVPlayback playback;
-    playback.prepare(rate, block);
-    playback.setMode(kPlaying, &song);
-    juce::AudioBuffer<float> device(2, block);
-    float peak = 0.0f;
-
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 1000; ++i)
+    enum class Mode
     {
-        playback.renderBlock(juce::AudioSourceChannelInfo(&device, 0, block), &song);
-        peak = juce::jmax(peak, device.getMagnitude(0, block));
+        monitoring,
+        playing,
+        recording,
+        preview,
+        audition,
+        previewEnd
+    };
+    const char* name(Mode m)
+    {
+        const char* names[] = { "stopped, monitoring", "playing", "recording", "preview", "audition", "preview end" };
+        return names[(int) m];
+    }
+}
+
+TEST(NVAudioCallback, NoModeAndNoBlockSizeAllocatesOrWaits)
+{
+    // The counters themselves see a lock and an allocation.
+    counting = true;
+    {
+        juce::CriticalSection section;
+        const juce::ScopedLock held(section);
+        int* volatile kept = new int(1); // volatile: the pair is not optimised away
+        delete kept;
     }
     counting = false;
+    ASSERT_EQ(blockingLocks.load(), 1);
+    ASSERT_EQ(allocations.load(), 1);
 
-    EXPECT_EQ(allocations.load(), 0);
-    EXPECT_GT(peak, 0.01f);
+    constexpr double rate = 44100.0;
+    auto home = NVTest::freshHome();
+    NVScriptedDialogs dialogs;
+    auto& engine = *NVManager::getInstance();
+    engine.setDialogHost(&dialogs);
+    // 200 notes on every beat of each of four instrument tracks, beside audio clips.
+    NVDemoSong demo(home, rate, 512, 4, 200);
+    ASSERT_TRUE(demo.valid);
+    auto* instrument = demo.song->getTrack(2);
+    engine.setCurrentSong(std::move(demo.song));
+    auto& audition = engine.getAuditionTrack();
+    audition.setPlugin(instrument->getPlugin(), rate, 512); // lent, as the loop editor does
+    for (auto* holder : instrument->getEvents())
+        audition.addMessage(holder->message);
+    audition.publishEvents();
+
+    for (int block : { 32, 64, 512, 4096 })
+    {
+        engine.prepareToPlay(block, rate);
+        juce::AudioBuffer<float> device(2, block);
+        juce::AudioBuffer<float> preview(2, block * 20);
+        preview.clear();
+        for (auto mode :
+             { Mode::monitoring, Mode::playing, Mode::recording, Mode::preview, Mode::audition, Mode::previewEnd })
+        {
+            SCOPED_TRACE(std::string(name(mode)) + ", " + std::to_string(block) + " frames");
+            engine.setPlaybackMode(kStopped);
+            engine.setCurrentPos(0.0);
+            engine.getPlayback().setRecordingTrack(mode == Mode::monitoring || mode == Mode::recording ? 1 : -1);
+            engine.getPlayback().setRecordingTicks(0, 0);
+            engine.getPlayback().clearRecorderStart();
+            engine.setPreviewBuffer(mode == Mode::preview || mode == Mode::previewEnd ? &preview : nullptr);
+            const auto playMode = mode == Mode::monitoring                           ? kStopped
+                                  : mode == Mode::playing || mode == Mode::recording ? kPlaying
+                                  : mode == Mode::audition                           ? kAuditioning
+                                                                                     : kPreviewing;
+            engine.setPlaybackMode(playMode);
+            // The preview's end falls in the first block rendered.
+            const int blocks = mode == Mode::previewEnd ? 1 : juce::jmax(8, 40000 / block);
+            if (mode == Mode::previewEnd)
+                engine.getPlayback().setPosition((juce::uint64)(preview.getNumSamples() - block / 2), 0, 0.0);
+
+            float peak = 0.0f;
+            allocations = 0;
+            blockingLocks = 0;
+            counting = true;
+            for (int i = 0; i < blocks; ++i)
+            {
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::fill(device.getWritePointer(c), 0.01f, block);
+                engine.getNextAudioBlock(juce::AudioSourceChannelInfo(&device, 0, block));
+                peak = juce::jmax(peak, device.getMagnitude(0, block));
+            }
+            counting = false;
+
+            EXPECT_EQ(allocations.load(), 0);
+            EXPECT_EQ(blockingLocks.load(), 0);
+            if (mode == Mode::playing || mode == Mode::audition)
+            {
+                EXPECT_GT(peak, 0.01f);
+            }
+            if (mode == Mode::recording)
+            {
+                EXPECT_TRUE(engine.getPlayback().recorderShouldRun());
+            }
+            if (mode == Mode::previewEnd)
+            {
+                EXPECT_EQ(engine.getPlaybackMode(), kStopped);
+            }
+        }
+    }
+    engine.setPlaybackMode(kStopped);
+    engine.setPreviewBuffer(nullptr);
+    engine.getPlayback().setRecordingTrack(-1);
+    audition.setPlugin(nullptr, 0.0, 0);
+    engine.setDialogHost(nullptr);
+    NVManager::kill();
 }
 
 TEST(NVAudioCallback, TheRecorderAllocatesNothingWhileItRecords)

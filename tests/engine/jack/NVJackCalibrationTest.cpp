@@ -5,8 +5,8 @@
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "engine/NVTimeUnits.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

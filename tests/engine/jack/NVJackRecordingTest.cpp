@@ -5,7 +5,7 @@
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ui/effects/NVPluginListComponent.h"
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "ui/main/NVMainPanel.h"
+#include "engine/NVAudioTrack.h"
 #include "engine/NVManager.h"
-#include "engine/NVScriptedDialogs.h"
 #include "tests/engine/NVFakeAudioDevice.h"
+#include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 #include "ui/NVImages.h"
 
@@ -99,14 +100,29 @@ TEST_F(MainPanelTest, NewSongFromAWavHasTheSoundtrackAndTheVoiceTrack)
     EXPECT_FALSE(engine->isProcessLocked());
 }
 
-TEST_F(MainPanelTest, ASoundtrackAtAnotherRateIsRefusedWithAMessage)
+TEST_F(MainPanelTest, ASoundtrackAtAnotherRateIsResampledToTheDevice)
 {
     engine->prepareToPlay(512, 48000.0);
     dialogs.chooseNext(writeSoundtrack("at44100.wav", 1.0));
     click("fileNewButton");
+    EXPECT_TRUE(dialogs.getQuestions().empty());
+    ASSERT_EQ(engine->getCurrentSong()->getTrack(0)->getNumLoops(), 1);
+    auto* soundtrack = dynamic_cast<NVAudioTrack*>(engine->getTrack(0));
+    ASSERT_NE(soundtrack, nullptr);
+    ASSERT_EQ(soundtrack->getNumClips(), 1);
+    ASSERT_NE(soundtrack->getClip(0).samples, nullptr);
+    EXPECT_NEAR(soundtrack->getClip(0).samples->getNumSamples(), 48000, 2); // one second at the device's rate
+}
+
+TEST_F(MainPanelTest, ASoundtrackThatIsNotAudioIsReported)
+{
+    auto bad = home.getChildFile("noise.wav");
+    bad.replaceWithText("not audio at all");
+    newSong(bad);
     ASSERT_EQ(dialogs.getQuestions().size(), 1u);
     EXPECT_EQ(dialogs.getQuestions()[0].title, "Soundtrack not loaded");
     EXPECT_EQ(engine->getCurrentSong()->getTrack(0)->getNumLoops(), 0);
+    EXPECT_FALSE(engine->isProcessLocked());
 }
 
 TEST_F(MainPanelTest, AnMp3ThatCannotBeReadLeavesTheSongAlone)

@@ -1,4 +1,4 @@
-#include "engine/NVScriptedDialogs.h"
+#include "tests/support/NVScriptedDialogs.h"
 
 int NVScriptedDialogs::showMessageBox(Icon icon, const juce::String& title, const juce::String& text,
                                       const juce::StringArray& buttons)
