@@ -288,8 +288,7 @@ namespace
             if (!song->getTrack(t)->isAudioTrack())
                 continue;
             for (int i = 0; i < song->getTrack(t)->getNumLoops(); ++i)
-                if (auto reader =
-                        NVAudioFileIO::openLoopFile(juce::File(engine.getLoopContent().getLoopFilePath(t, i))))
+                if (auto reader = NVAudioFileIO::openLoopFile(juce::File(engine.getLoopFilePath(t, i))))
                     return reader->sampleRate;
         }
         return 0.0;
@@ -358,19 +357,18 @@ int NVSongCommands::render(const juce::StringArray& args)
         engine.refreshMIDIEvents();
     }
 
-    auto& exporter = engine.getExport();
     const auto message = "Rendering " + engine.getCurrentSongName();
     session.dialogs.showProgress("Rendering...", message);
-    exporter.setProgressListener([&session, message](double done) { session.dialogs.setProgress(message, done); });
+    engine.setExportProgressListener([&session, message](double done) { session.dialogs.setProgress(message, done); });
     // The target is replaced only once the new file is complete.
     juce::TemporaryFile partial(target);
-    const bool done = exporter.exportSong(partial.getFile(), NVExport::Encoder::waitForResult, sampleRate, block);
-    exporter.setProgressListener(nullptr);
+    const bool done = engine.exportSong(partial.getFile(), NVExport::Encoder::waitForResult, sampleRate, block);
+    engine.setExportProgressListener(nullptr);
     session.dialogs.hideProgress();
     if (!done || !partial.overwriteTargetFileWithTemporary())
     {
         err << "nadavo: can't render " << target.getFullPathName() << ": "
-            << (exporter.getLastError().isNotEmpty() ? exporter.getLastError()
+            << (engine.getExportError().isNotEmpty() ? engine.getExportError()
                                                      : juce::String("the file can't be written"))
             << "\n";
         return 1;

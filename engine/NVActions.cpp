@@ -248,13 +248,13 @@ bool RenameLoopAction::undo()
 bool AppendTrackAction::perform()
 {
     storeModified();
-    track = engine.getTracks().appendTrack(instrumentName);
+    track = tracks.appendTrack(instrumentName);
     return track >= 0;
 }
 
 bool AppendTrackAction::undo()
 {
-    const bool done = engine.getTracks().removeTrack(track);
+    const bool done = tracks.removeTrack(track);
     restoreModified();
     return done;
 }

@@ -2,6 +2,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 class NVManager;
+class NVTracks;
 class TWRhythmicSequence;
 
 // The undoable arrangement edits. Each changes composition 0 first, then
@@ -156,8 +157,9 @@ private:
 class AppendTrackAction : public NVArrangementAction
 {
 public:
-    AppendTrackAction(NVManager& engine, const juce::String& instrumentName)
+    AppendTrackAction(NVManager& engine, NVTracks& tracks, const juce::String& instrumentName)
         : NVArrangementAction(engine, -1, -1)
+        , tracks(tracks)
         , instrumentName(instrumentName)
     {
     }
@@ -166,5 +168,6 @@ public:
     int getTrack() const { return track; }
 
 private:
+    NVTracks& tracks;
     juce::String instrumentName;
 };

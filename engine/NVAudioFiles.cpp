@@ -193,7 +193,7 @@ double NVAudioFiles::getSongRate() const
         if (!song->getTrack(t)->isAudioTrack())
             continue;
         for (int i = 0; i < song->getTrack(t)->getNumLoops(); ++i)
-            if (auto reader = NVAudioFileIO::openLoopFile(juce::File(owner.getLoopContent().getLoopFilePath(t, i))))
+            if (auto reader = NVAudioFileIO::openLoopFile(juce::File(content.getLoopFilePath(t, i))))
                 if (reader->sampleRate > 0.0)
                     return reader->sampleRate;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+class NVLoopContent;
 class NVManager;
 
 // Audio file work for recording and new songs: merging a take with the loop
@@ -9,8 +10,9 @@ class NVManager;
 class NVAudioFiles
 {
 public:
-    explicit NVAudioFiles(NVManager& engine)
+    NVAudioFiles(NVManager& engine, NVLoopContent& content)
         : owner(engine)
+        , content(content)
     {
     }
 
@@ -51,4 +53,5 @@ public:
 
 private:
     NVManager& owner;
+    NVLoopContent& content;
 };

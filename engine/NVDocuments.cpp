@@ -325,7 +325,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     dialogs.setProgress("Finalizing...", -1.0);
     dialogs.letInterfaceRun(100);
     // Audio made at another rate than the song plays at is resampled, under the same names.
-    owner.getAudioFiles().conformLoopFiles(owner.getAudioFiles().getSongRate());
+    audioFiles.conformLoopFiles(audioFiles.getSongRate());
     owner.refreshTrackEvents(0);
     owner.refreshMIDIEvents();
 

@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
+class NVAudioFiles;
 class NVManager;
 class NVSong;
 
@@ -12,8 +13,9 @@ class NVSong;
 class NVDocuments
 {
 public:
-    explicit NVDocuments(NVManager& engine)
+    NVDocuments(NVManager& engine, NVAudioFiles& audioFiles)
         : owner(engine)
+        , audioFiles(audioFiles)
     {
     }
 
@@ -69,6 +71,7 @@ private:
     NVSong* songTooNew();
 
     NVManager& owner;
+    NVAudioFiles& audioFiles;
     NVSongArchive archive;
     juce::String songName;
     // The next plain Save must ask for a file: the song in memory is not all

@@ -70,7 +70,7 @@ bool NVEditing::dragFileToTrackAt(int trackIndex, int start, const juce::String&
     auto* song = owner.getCurrentSong();
     auto* track = owner.getTrack(trackIndex);
     if (length <= 0)
-        length = owner.getLoopContent().getSignaturesEstimate(path);
+        length = content.getSignaturesEstimate(path);
 
     int first = -1, last = -1;
     song->getLoopsInBounds(trackIndex, start, start + length, first, last);
@@ -98,7 +98,7 @@ bool NVEditing::dragFileToTrackAt(int trackIndex, int start, const juce::String&
     }
 
     const auto folder = owner.getCurrentGroovesTempFolder(false).toStdString();
-    const auto copy = track->isAudioTrack() ? owner.getAudioFiles().importAudioFile(path).toStdString()
+    const auto copy = track->isAudioTrack() ? audioFiles.importAudioFile(path).toStdString()
                                             : TWLoopFiles::dragBinaryFileCopy(path.toStdString(), folder);
     if (copy.empty())
         return false;
@@ -151,7 +151,7 @@ void NVEditing::resizeLoopTo(int trackIndex, int loop, int length, bool keepCont
     if (l == nullptr)
         return;
     const int oldLength = l->end - l->start;
-    const auto ownPath = owner.getLoopContent().getLoopFilePath(trackIndex, loop);
+    const auto ownPath = content.getLoopFilePath(trackIndex, loop);
 
     auto& undo = owner.getUndoManager();
     undo.beginNewTransaction();
@@ -211,7 +211,7 @@ int NVEditing::appendTrack(const juce::String& instrumentName)
     owner.setPlaybackMode(kStopped);
     auto& undo = owner.getUndoManager();
     undo.beginNewTransaction();
-    auto* action = new AppendTrackAction(owner, instrumentName);
+    auto* action = new AppendTrackAction(owner, tracks, instrumentName);
     // The action is deleted by the undo manager when performing fails.
     int index = -1;
     if (undo.perform(action))

@@ -1,7 +1,10 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+class NVAudioFiles;
+class NVLoopContent;
 class NVManager;
+class NVTracks;
 
 // Arrangement edits: dropping files on tracks, moving, resizing, deleting and
 // renaming loops, appending tracks. Each edit is one transaction of undoable
@@ -9,8 +12,11 @@ class NVManager;
 class NVEditing
 {
 public:
-    explicit NVEditing(NVManager& engine)
+    NVEditing(NVManager& engine, NVTracks& tracks, NVLoopContent& content, NVAudioFiles& audioFiles)
         : owner(engine)
+        , tracks(tracks)
+        , content(content)
+        , audioFiles(audioFiles)
     {
     }
 
@@ -49,4 +55,7 @@ private:
     Fit askForSpace();
 
     NVManager& owner;
+    NVTracks& tracks;
+    NVLoopContent& content;
+    NVAudioFiles& audioFiles;
 };

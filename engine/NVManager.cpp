@@ -55,12 +55,14 @@ void NVManager::kill()
 }
 
 NVManager::NVManager()
-    : documents(std::make_unique<NVDocuments>(*this))
-    , editing(std::make_unique<NVEditing>(*this))
-    , loopContent(std::make_unique<NVLoopContent>(*this))
 {
-    recording = std::make_unique<NVRecording>(*this, *recorder);
-    audioFiles = std::make_unique<NVAudioFiles>(*this);
+    // Each part is given the others it works with.
+    tracks = std::make_unique<NVTracks>(*this);
+    loopContent = std::make_unique<NVLoopContent>(*this);
+    audioFiles = std::make_unique<NVAudioFiles>(*this, *loopContent);
+    documents = std::make_unique<NVDocuments>(*this, *audioFiles);
+    editing = std::make_unique<NVEditing>(*this, *tracks, *loopContent, *audioFiles);
+    recording = std::make_unique<NVRecording>(*this, *recorder, *loopContent);
     exporter = std::make_unique<NVExport>(*this);
 }
 
@@ -108,8 +110,6 @@ void NVManager::initialize()
         mAudioManager->addDefaultFormats();
         NVSoundEngineFactory::registerBuiltinFormat(*mAudioManager);
     }
-    tracks = std::make_unique<NVTracks>(*this);
-
     buildInstrumentList();
 }
 
@@ -738,6 +738,38 @@ bool NVManager::bounceSongAsAudioFile(const juce::File& file, bool flag, double 
 bool NVManager::exportSong(const juce::File& target, NVExport::Encoder mode)
 {
     return exporter->exportSong(target, mode);
+}
+bool NVManager::exportSong(const juce::File& target, NVExport::Encoder mode, double rate, int block)
+{
+    return exporter->exportSong(target, mode, rate, block);
+}
+juce::String NVManager::getExportError() const
+{
+    return exporter->getLastError();
+}
+void NVManager::setExportProgressListener(std::function<void(double)> listener)
+{
+    exporter->setProgressListener(std::move(listener));
+}
+juce::File NVManager::getMP3ScratchFile() const
+{
+    return exporter->getMP3ScratchFile();
+}
+double NVManager::getLastTakeLength() const
+{
+    return recording->getLastTakeLength();
+}
+juce::uint64 NVManager::getLastTakeLostSamples() const
+{
+    return recording->getLastTakeLostSamples();
+}
+juce::String NVManager::getLoopFilePath(int track, int loop) const
+{
+    return loopContent->getLoopFilePath(track, loop);
+}
+bool NVManager::removeTrack(int track)
+{
+    return tracks->removeTrack(track);
 }
 
 // Shut-down ------------------------------------------------------------------------------

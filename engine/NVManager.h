@@ -84,6 +84,8 @@ public:
     // Tracks ------------------------------------------------------------------------
     NVTrack* getTrack(int i) const;
     int appendTrack(const juce::String& instrumentName);
+    // Removes a track from the composition and the song at once (not undoable).
+    bool removeTrack(int track);
     // Renames the composition track and the run-time track.
     void setTrackCaption(int track, const juce::String& caption);
     // Mixer settings, kept in the composition and the run-time song alike; false
@@ -215,9 +217,8 @@ public:
     bool setLoopEvents(int track, int loop, const juce::MidiMessageSequence& events, int ticksPerQuarterNote);
     bool setLoopBuffer(int track, int loop, const juce::AudioBuffer<float>& buffer);
 
-    // The engine's parts, for the classes that work behind it.
-    NVTracks& getTracks() { return *tracks; }
-    NVLoopContent& getLoopContent() { return *loopContent; }
+    // The file a loop plays from: its own, or its quantized twin when it has one.
+    juce::String getLoopFilePath(int track, int loop) const;
     int getRecordingAudioTrack() const { return playback.getRecordingTrack(); }
 
     // User settings -------------------------------------------------------------------
@@ -242,16 +243,22 @@ public:
     void setLoopRangeEndX(int x);
     int getLoopRangeStartX() const;
     int getLoopRangeEndX() const;
-    NVRecording& getRecording() { return *recording; }
+    // The length in samples of the last take stopped, and the samples missing from it.
+    double getLastTakeLength() const;
+    juce::uint64 getLastTakeLostSamples() const;
     AudioRecorder& getAudioRecorder() { return *recorder; }
-    NVAudioFiles& getAudioFiles() { return *audioFiles; }
     juce::String mergeAudioFile(const juce::String& basePath, const juce::String& otherPath, juce::int64 offset,
                                 bool appendTail);
     juce::String uncompressMP3(const juce::String& path);
     bool bounceSongAsAudioFile(const juce::File& file, bool flag);
     bool bounceSongAsAudioFile(const juce::File& file, bool flag, double sampleRate, int blockSize);
     bool exportSong(const juce::File& target, NVExport::Encoder mode);
-    NVExport& getExport() { return *exporter; }
+    bool exportSong(const juce::File& target, NVExport::Encoder mode, double sampleRate, int blockSize);
+    // Why the last export failed.
+    juce::String getExportError() const;
+    // Told how far an export has come (0 to 1), on the export's thread.
+    void setExportProgressListener(std::function<void(double)> listener);
+    juce::File getMP3ScratchFile() const;
     // Measures the device's round trip with a test signal (playback stops first)
     // and, when it succeeds, stores what the device does not report itself as
     // the additional latency. Refused while a track is armed for recording.

@@ -9,8 +9,9 @@
 #include "engine/NVTimeUnits.h"
 #include "model/TWLoopFiles.h"
 
-NVRecording::NVRecording(NVManager& engine, AudioRecorder& audioRecorder)
+NVRecording::NVRecording(NVManager& engine, AudioRecorder& audioRecorder, NVLoopContent& loopContent)
     : owner(engine)
+    , content(loopContent)
     , recorder(audioRecorder)
 {
 }
@@ -183,7 +184,6 @@ bool NVRecording::saveAudioRecording(int trackIndex, bool ask)
 
     const auto startTick = getRecordingStartTick();
     const int f = (int) (startTick / NVTimeUnits::ticksPerQuarterBeat);
-    auto& content = owner.getLoopContent();
     const int g = f + content.getSignaturesEstimate(take.getFullPathName());
     int first = -1, last = -1;
     song->getLoopsInBounds(trackIndex, f, g, first, last);
@@ -211,7 +211,6 @@ bool NVRecording::saveAudioRecording(int trackIndex, bool ask)
 bool NVRecording::recordOver(int trackIndex, int first, int last, int f, int g, juce::String& why)
 {
     auto* track = owner.getTrack(trackIndex);
-    auto& content = owner.getLoopContent();
     const auto take = getTakeFile();
     const auto startTick = getRecordingStartTick();
     const double rate = owner.getSampleRate();

@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 
 class AudioRecorder;
+class NVLoopContent;
 class NVManager;
 
 // Arming and stopping voice takes: where a take starts (the cursor, or the
@@ -16,7 +17,7 @@ class NVManager;
 class NVRecording
 {
 public:
-    NVRecording(NVManager& engine, AudioRecorder& recorder);
+    NVRecording(NVManager& engine, AudioRecorder& recorder, NVLoopContent& content);
 
     // With a track index of 0 or more, arms recording on that track and moves
     // the play cursor to the take's start; with -1, stops the recorder and
@@ -65,6 +66,7 @@ private:
     void reportLostSamples();
 
     NVManager& owner;
+    NVLoopContent& content;
     AudioRecorder& recorder;
     double lastTakeLength = 0.0;
     juce::uint64 lastTakeLostSamples = 0;

@@ -10,8 +10,20 @@
 // juce::String.
 namespace NVText
 {
-    inline juce::String fromModel(const RWCString& s) { return juce::String::fromUTF8(s.data(), (int) s.length()); }
-    inline juce::String fromModel(const std::string& s) { return juce::String::fromUTF8(s.data(), (int) s.size()); }
-    inline RWCString toModel(const juce::String& s) { return RWCString(s.toStdString()); }
-    inline std::string toPath(const juce::String& s) { return s.toStdString(); }
+    inline juce::String fromModel(const RWCString& s)
+    {
+        return juce::String::fromUTF8(s.data(), (int) s.length());
+    }
+    inline juce::String fromModel(const std::string& s)
+    {
+        return juce::String::fromUTF8(s.data(), (int) s.size());
+    }
+    inline RWCString toModel(const juce::String& s)
+    {
+        return RWCString(s.toStdString());
+    }
+    inline std::string toPath(const juce::String& s)
+    {
+        return s.toStdString();
+    }
 }

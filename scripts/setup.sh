@@ -63,6 +63,20 @@ fuzz_smoke() {
   done
 }
 
+# The engine's tests and the stress test of the audio callback, built with
+# ThreadSanitizer: any data race between the audio thread and the message
+# thread fails the run.
+tsan_lane() {
+  local tsan_dir="$build_dir-tsan"
+  cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNADAVO_TSAN=ON -DNADAVO_BENCH=OFF >/dev/null
+  cmake --build "$tsan_dir" -j "$(nproc)" --target engine_tests engine_stress_tests
+  local options="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+  echo "ThreadSanitizer: the stress test of the audio callback"
+  TSAN_OPTIONS="$options" "$tsan_dir/bin/engine_stress_tests"
+  echo "ThreadSanitizer: the engine's tests"
+  TSAN_OPTIONS="$options" "$tsan_dir/bin/engine_tests" --gtest_brief=1
+}
+
 case "$mode" in
   run)
     install_missing "${build_packages[@]}" "${run_packages[@]}"
@@ -74,6 +88,7 @@ case "$mode" in
     build
     fuzz_smoke
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 600
+    tsan_lane
     ;;
   *)
     echo "usage: scripts/setup.sh [run|test]" >&2

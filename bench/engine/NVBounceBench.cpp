@@ -72,7 +72,7 @@ int main()
                 const auto start = std::chrono::steady_clock::now();
                 if (!engine->bounceSongAsAudioFile(mix, true, rate, block))
                 {
-                    std::fprintf(stderr, "bounce failed: %s\n", engine->getExport().getLastError().toRawUTF8());
+                    std::fprintf(stderr, "bounce failed: %s\n", engine->getExportError().toRawUTF8());
                     status = 1;
                 }
                 seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -1,4 +1,6 @@
 #include "engine/NVDocuments.h"
+#include "engine/NVAudioFiles.h"
+#include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
@@ -427,7 +429,9 @@ TEST_F(Documents, FailedSaveLeavesThePreviousArchiveAndTheSongModified)
     ASSERT_GT(original.getSize(), 1000u);
 
     // The same save through a documents object whose archive stream fails part-way.
-    NVDocuments failing(*engine);
+    NVLoopContent content(*engine);
+    NVAudioFiles audioFiles(*engine, content);
+    NVDocuments failing(*engine, audioFiles);
     failing.getArchive().setStreamOpener([](const juce::File& f) { return std::make_unique<FailingStream>(f); });
     dialogs.chooseNext(archive);
     engine->getCurrentSong()->setInfo(0, "changed");

@@ -69,7 +69,7 @@ namespace
         Bounced bounce(const juce::String& name = "mix.aif")
         {
             const auto file = home.getChildFile(name);
-            EXPECT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, kBlock)) << engine->getExport().getLastError();
+            EXPECT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, kBlock)) << engine->getExportError();
             return readBack(file);
         }
     };
@@ -164,7 +164,7 @@ TEST_F(ExportTest, FailuresAreReportedAndLeaveThePositionAndLockAsTheyWere)
         if (c.lockedBefore)
             engine->lockProcess();
         EXPECT_FALSE(engine->bounceSongAsAudioFile(c.file, true, c.rate, kBlock)) << c.what;
-        EXPECT_TRUE(engine->getExport().getLastError().isNotEmpty()) << c.what;
+        EXPECT_TRUE(engine->getExportError().isNotEmpty()) << c.what;
         EXPECT_EQ(engine->isProcessLocked(), c.lockedBefore) << c.what;
         EXPECT_EQ(engine->getPlayPositionSamples(), samples) << c.what;
         EXPECT_DOUBLE_EQ(engine->getCurrentPos(), 2.5) << c.what;
@@ -233,7 +233,7 @@ TEST_F(ExportTest, TheEncoderGetsTheBounceAndTheTarget)
     folder.createDirectory();
     const auto arguments = folder.getChildFile("arguments.txt");
     const auto target = folder.getChildFile("Take \"one\".MP3");
-    const auto scratch = engine->getExport().getMP3ScratchFile();
+    const auto scratch = engine->getMP3ScratchFile();
     EXPECT_EQ(scratch.getFullPathName(), temp.getFullPathName() + "/audiotomp3.aif");
 
     struct Case
@@ -253,11 +253,11 @@ TEST_F(ExportTest, TheEncoderGetsTheBounceAndTheTarget)
         arguments.deleteFile();
         target.replaceWithText("an older export");
         scratch.deleteFile();
-        EXPECT_EQ(engine->getExport().exportSong(target, c.mode, kRate, kBlock), c.reported)
-            << c.exitCode << engine->getExport().getLastError();
+        EXPECT_EQ(engine->exportSong(target, c.mode, kRate, kBlock), c.reported)
+            << c.exitCode << engine->getExportError();
         if (c.exitCode != 0 && c.mode == NVExport::Encoder::waitForResult)
         {
-            EXPECT_TRUE(engine->getExport().getLastError().contains("exit code 3"));
+            EXPECT_TRUE(engine->getExportError().contains("exit code 3"));
         }
         for (int i = 0; i < 500 && target.loadFileAsString() != "x"; ++i) // the script's last step
             juce::Thread::sleep(10);
@@ -276,17 +276,17 @@ TEST_F(ExportTest, AMissingEncoderWritesNothing)
     engine->getSettings().lamePath = home.getChildFile("no/lame").getFullPathName();
     const auto target = home.getChildFile("song.mp3");
     EXPECT_FALSE(engine->exportSong(target, NVExport::Encoder::start));
-    EXPECT_FALSE(engine->getExport().exportSong(target, NVExport::Encoder::waitForResult, kRate, kBlock));
-    EXPECT_TRUE(engine->getExport().getLastError().contains("not found"));
+    EXPECT_FALSE(engine->exportSong(target, NVExport::Encoder::waitForResult, kRate, kBlock));
+    EXPECT_TRUE(engine->getExportError().contains("not found"));
     EXPECT_FALSE(target.exists());
-    EXPECT_FALSE(engine->getExport().getMP3ScratchFile().exists());
+    EXPECT_FALSE(engine->getMP3ScratchFile().exists());
 }
 
 TEST_F(ExportTest, OtherNamesAreBouncedStraightIntoTheTarget)
 {
     engine->getSettings().lamePath = home.getChildFile("no/lame").getFullPathName();
     const auto target = home.getChildFile("song.mp3.aif");
-    EXPECT_TRUE(engine->getExport().exportSong(target, NVExport::Encoder::start, kRate, kBlock));
+    EXPECT_TRUE(engine->exportSong(target, NVExport::Encoder::start, kRate, kBlock));
     EXPECT_EQ(readBack(target).samples.getNumSamples(), 173 * kBlock);
 }
 
@@ -299,8 +299,8 @@ TEST_F(ExportTest, LameMakesAnMP3ThatAnotherDecoderReads)
     engine->getSettings().lamePath = NVUserSettings::defaultLAMEPath; // found on the PATH when missing there
     const auto target = home.getChildFile("song.mp3");
     EXPECT_FALSE(engine->exportSong(target, NVExport::Encoder::start)); // no device: no rate
-    ASSERT_TRUE(engine->getExport().exportSong(target, NVExport::Encoder::waitForResult, kRate, kBlock))
-        << engine->getExport().getLastError();
+    ASSERT_TRUE(engine->exportSong(target, NVExport::Encoder::waitForResult, kRate, kBlock))
+        << engine->getExportError();
 
     const auto seconds = run({ "soxi", "-D", target.getFullPathName() }).trim();
     if (seconds.isEmpty())

@@ -70,7 +70,7 @@ TEST_F(PluginInstrumentTest, AnInstrumentsDatEntryNamingAnLV2InstrumentPlaysTheT
     place(1, 0, 16, "RZ100001.mid");
     ASSERT_TRUE(engine->refreshTrackEvents(1));
     const auto file = home.getChildFile("piano.aif");
-    ASSERT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, kBlock)) << engine->getExport().getLastError();
+    ASSERT_TRUE(engine->bounceSongAsAudioFile(file, true, kRate, kBlock)) << engine->getExportError();
     const auto mix = NVTest::readAudioFile(file);
     ASSERT_GT(mix.samples.getNumSamples(), (int) kRate);
 

@@ -143,7 +143,7 @@ TEST_F(RecordingTest, TakesStartAtTheStartTickPlusTheLatencyAndKeepTheirLengthIn
         play(c.blocks);
         engine->setRecordingAudioTrack(-1);
         EXPECT_EQ(engine->getRecordingAudioTrack(), -1);
-        EXPECT_DOUBLE_EQ(engine->getRecording().getLastTakeLength(), c.length);
+        EXPECT_DOUBLE_EQ(engine->getLastTakeLength(), c.length);
 
         const auto recorded = readBack(take());
         EXPECT_EQ(recorded.channels, 1); // mono, although the device delivers two channels
@@ -180,7 +180,7 @@ TEST_F(RecordingTest, StoppingBeforeAnythingWasRecordedLeavesNoTake)
         play(10);
         engine->setRecordingAudioTrack(-1);
         EXPECT_FALSE(take().exists()) << c.what;
-        EXPECT_LE(engine->getRecording().getLastTakeLength(), 0.0) << c.what;
+        EXPECT_LE(engine->getLastTakeLength(), 0.0) << c.what;
     }
 }
 
@@ -424,7 +424,7 @@ TEST_F(RecordingTest, TakesBecomeLoopsOrAreWrittenOverTheLoopsTheyOverlap)
         const auto* loop = track->getLoop(0);
         EXPECT_EQ(loop->start, c.expectedStart);
         EXPECT_EQ(loop->name, c.expectedName);
-        const auto kept = readBack(juce::File(engine->getLoopContent().getLoopFilePath(1, 0)));
+        const auto kept = readBack(juce::File(engine->getLoopFilePath(1, 0)));
         EXPECT_EQ(kept.channels, 1);
         // The loop holds the whole file: its last word is not cut.
         EXPECT_GE(engine->getSamplesFromTicks((juce::int64)(loop->end - loop->start) * 120),
@@ -588,8 +588,8 @@ TEST_F(RecordingTest, SamplesTheWriterCouldNotTakeAreCountedAndReported)
         play(20);
         engine->setRecordingAudioTrack(-1);
 
-        const auto length = engine->getRecording().getLastTakeLength();
-        const auto lost = engine->getRecording().getLastTakeLostSamples();
+        const auto length = engine->getLastTakeLength();
+        const auto lost = engine->getLastTakeLostSamples();
         ASSERT_GT(length, 0.0);
         // What is in the file and what was lost make up the take.
         EXPECT_EQ((double) readBack(take()).samples.getNumSamples() + (double) lost, length);

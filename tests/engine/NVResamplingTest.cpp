@@ -109,7 +109,7 @@ namespace
                                            true);
         }
 
-        juce::File loopFile(int track) { return juce::File(engine->getLoopContent().getLoopFilePath(track, 0)); }
+        juce::File loopFile(int track) { return juce::File(engine->getLoopFilePath(track, 0)); }
 
         juce::File inbox;
         NVManager* engine = nullptr;

@@ -280,7 +280,6 @@ void NVMainPanel::runExport(const juce::File& target)
 {
     auto& e = engine();
     auto& dialogs = e.getDialogHost();
-    auto& exporter = e.getExport();
     // Without a running device the song is bounced at the usual rate.
     const double rate = e.getSampleRate() > 0.0 ? e.getSampleRate() : 44100.0;
     const int block = e.getBlockSize() > 0 ? e.getBlockSize() : 512;
@@ -290,11 +289,11 @@ void NVMainPanel::runExport(const juce::File& target)
     bool ok = false;
     const auto title = "Bouncing " + e.getCurrentSong()->getName() + " into file " + target.getFileName() + "...";
     dialogs.showProgress(title, title);
-    exporter.setProgressListener([&fraction](double f) { fraction = f; });
+    e.setExportProgressListener([&fraction](double f) { fraction = f; });
     std::thread worker(
         [&]
         {
-            ok = exporter.exportSong(target, NVExport::Encoder::start, rate, block);
+            ok = e.exportSong(target, NVExport::Encoder::start, rate, block);
             done = true;
         });
     while (!done)
@@ -304,10 +303,10 @@ void NVMainPanel::runExport(const juce::File& target)
         juce::Thread::sleep(5);
     }
     worker.join();
-    exporter.setProgressListener(nullptr);
+    e.setExportProgressListener(nullptr);
     dialogs.hideProgress();
     if (!ok)
-        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Export", exporter.getLastError(), { "OK" });
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Export", e.getExportError(), { "OK" });
 }
 
 void NVMainPanel::songInfoCommand()

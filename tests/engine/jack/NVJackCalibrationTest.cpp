@@ -102,7 +102,7 @@ namespace
             }
             EXPECT_EQ(voice->getLoop(0)->start, 8); // beat 2
             juce::AudioBuffer<float> take;
-            EXPECT_TRUE(NVAudioFileIO::readLoopFile(juce::File(engine->getLoopContent().getLoopFilePath(1, 0)), take));
+            EXPECT_TRUE(NVAudioFileIO::readLoopFile(juce::File(engine->getLoopFilePath(1, 0)), take));
             // The take's first sample belongs where the loop starts.
             const int takeStart = NVTimeUnits::samplesFromTicks(960, rate, engine->getTempo());
             std::vector<int> offsets;

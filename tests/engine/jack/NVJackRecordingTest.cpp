@@ -61,7 +61,7 @@ TEST(JackRecording, ATakeHoldsWhatTheServerFedIn)
     ASSERT_EQ(voice->getNumLoops(), 1);
     EXPECT_EQ(voice->getLoop(0)->name, "New recording");
     EXPECT_EQ(voice->getLoop(0)->start, 8); // beat 2, in quarter beats
-    const auto file = juce::File(engine->getLoopContent().getLoopFilePath(1, 0));
+    const auto file = juce::File(engine->getLoopFilePath(1, 0));
     EXPECT_EQ(file.getParentDirectory().getFullPathName(), engine->getCurrentGroovesTempFolder(false));
     EXPECT_FALSE(file.getSiblingFile("audio_input.aif").exists());
 

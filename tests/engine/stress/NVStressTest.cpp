@@ -214,7 +214,7 @@ namespace
                     break;
                 case 10:
                     if (numTracks() > 2)
-                        engine->getTracks().removeTrack(numTracks() - 1);
+                        engine->removeTrack(numTracks() - 1);
                     break;
                 case 11:
                     engine->setCurrentPos((double) pick(16));
