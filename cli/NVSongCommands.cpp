@@ -3,6 +3,7 @@
 #include "cli/NVCommandLine.h"
 #include "cli/NVConsoleDialogs.h"
 #include "engine/NVAudioFileIO.h"
+#include "engine/NVClipCache.h"
 #include "engine/NVExport.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
@@ -287,9 +288,11 @@ namespace
         {
             if (!song->getTrack(t)->isAudioTrack())
                 continue;
+            // Known in memory once the song is open: nothing is read again.
             for (int i = 0; i < song->getTrack(t)->getNumLoops(); ++i)
-                if (auto reader = NVAudioFileIO::openLoopFile(juce::File(engine.getLoopFilePath(t, i))))
-                    return reader->sampleRate;
+                if (const double rate = NVClipCache::global().getSampleRate(juce::File(engine.getLoopFilePath(t, i)));
+                    rate > 0.0)
+                    return rate;
         }
         return 0.0;
     }

@@ -1,9 +1,12 @@
 #include "engine/NVAudioFileIO.h"
 
+#include "engine/NVBackgroundWriter.h"
+
 namespace NVAudioFileIO
 {
     std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::AudioFormat& format)
     {
+        NVBackgroundWriter::global().waitFor(file);
         if (!file.existsAsFile())
             return nullptr;
         auto stream = file.createInputStream();
@@ -54,6 +57,28 @@ namespace NVAudioFileIO
         return readAll(openLoopFile(file).get(), buffer, sampleRate);
     }
 
+    namespace
+    {
+        // Writes `buffer` through `stream` (owned from here on) as 16-bit samples in blocks of 1024.
+        bool encode(std::unique_ptr<juce::OutputStream> stream, juce::AudioFormat& format,
+                    const juce::AudioBuffer<float>& buffer, double sampleRate, int qualityIndex)
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+                stream.get(), sampleRate, (unsigned) buffer.getNumChannels(), 16, {}, qualityIndex));
+            if (writer == nullptr)
+                return false;
+            stream.release(); // the writer owns it now
+
+            constexpr int blockSize = 1024;
+            bool written = true;
+            for (int start = 0; start < buffer.getNumSamples() && written; start += blockSize)
+                written = writer->writeFromAudioSampleBuffer(buffer, start,
+                                                             juce::jmin(blockSize, buffer.getNumSamples() - start));
+            writer.reset(); // flushes and closes
+            return written;
+        }
+    }
+
     bool writeWhole(const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer,
                     double sampleRate, int qualityIndex)
     {
@@ -61,24 +86,17 @@ namespace NVAudioFileIO
         std::unique_ptr<juce::OutputStream> stream(file.createOutputStream());
         if (stream == nullptr)
             return false;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            format.createWriterFor(stream.get(), sampleRate, (unsigned) buffer.getNumChannels(), 16, {}, qualityIndex));
-        if (writer == nullptr)
-        {
-            stream.reset();
-            file.deleteFile();
-            return false;
-        }
-        stream.release(); // the writer owns it now
-
-        constexpr int blockSize = 1024;
-        bool written = true;
-        for (int start = 0; start < buffer.getNumSamples() && written; start += blockSize)
-            written = writer->writeFromAudioSampleBuffer(buffer, start,
-                                                         juce::jmin(blockSize, buffer.getNumSamples() - start));
-        writer.reset(); // flushes and closes
+        const bool written = encode(std::move(stream), format, buffer, sampleRate, qualityIndex);
         if (!written)
             file.deleteFile();
         return written;
+    }
+
+    bool encodeWhole(juce::MemoryBlock& bytes, juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer,
+                     double sampleRate, int qualityIndex)
+    {
+        bytes.reset();
+        return encode(std::make_unique<juce::MemoryOutputStream>(bytes, false), format, buffer, sampleRate,
+                      qualityIndex);
     }
 } // namespace NVAudioFileIO

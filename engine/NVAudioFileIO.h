@@ -3,6 +3,8 @@
 
 // Reading and writing whole audio files. Loop files are read with a WAV
 // reader when their name ends in ".wav" (any case) and an AIFF reader otherwise.
+// A file still being written behind an opened song (NVBackgroundWriter) is
+// waited for before it is read.
 namespace NVAudioFileIO
 {
     // A reader for the file in `format`; null when it can't be opened.
@@ -18,4 +20,7 @@ namespace NVAudioFileIO
     // replacing the file; a file that could not be written in full is removed.
     bool writeWhole(const juce::File& file, juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer,
                     double sampleRate, int qualityIndex = 0);
+    // The bytes writeWhole would write to a file; false when they can't be made.
+    bool encodeWhole(juce::MemoryBlock& bytes, juce::AudioFormat& format, const juce::AudioBuffer<float>& buffer,
+                     double sampleRate, int qualityIndex = 0);
 } // namespace NVAudioFileIO

@@ -1,6 +1,7 @@
 #include "engine/NVAudioFiles.h"
 
 #include "engine/NVAudioFileIO.h"
+#include "engine/NVClipCache.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "engine/NVResampler.h"
@@ -193,9 +194,8 @@ double NVAudioFiles::getSongRate() const
         if (!song->getTrack(t)->isAudioTrack())
             continue;
         for (int i = 0; i < song->getTrack(t)->getNumLoops(); ++i)
-            if (auto reader = NVAudioFileIO::openLoopFile(juce::File(content.getLoopFilePath(t, i))))
-                if (reader->sampleRate > 0.0)
-                    return reader->sampleRate;
+            if (const double rate = rateOf(juce::File(content.getLoopFilePath(t, i))); rate > 0.0)
+                return rate;
     }
     return 0.0;
 }
@@ -216,23 +216,46 @@ juce::String NVAudioFiles::importAudioFile(const juce::String& path)
     return NVResampler::convertFile(source, juce::File(folder).getChildFile(name), rate) ? name : juce::String();
 }
 
-int NVAudioFiles::conformLoopFiles(double rate)
+double NVAudioFiles::rateOf(const juce::File& file)
 {
+    // Files just unpacked are known in memory before they are on disk.
+    const double known = NVClipCache::global().getKnownSampleRate(file);
+    if (known >= 0.0)
+        return known;
+    auto reader = NVAudioFileIO::openLoopFile(file);
+    return reader != nullptr ? reader->sampleRate : 0.0;
+}
+
+juce::Array<juce::File> NVAudioFiles::filesToConform(double rate) const
+{
+    juce::Array<juce::File> files;
     if (rate <= 0.0)
-        return 0;
-    int failed = 0;
+        return files;
     const juce::File folder(owner.getCurrentGroovesTempFolder(false));
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
     {
         const auto name = file.getFileName();
         if (!name.endsWithIgnoreCase(".wav") && !name.endsWithIgnoreCase(".aif") && !name.endsWithIgnoreCase(".aiff"))
             continue;
-        auto reader = NVAudioFileIO::openLoopFile(file);
-        if (reader == nullptr || reader->sampleRate <= 0.0 || reader->sampleRate == rate)
-            continue;
-        reader.reset();
+        const double own = rateOf(file);
+        if (own > 0.0 && own != rate)
+            files.add(file);
+    }
+    return files;
+}
+
+bool NVAudioFiles::needsConforming(double rate) const
+{
+    return !filesToConform(rate).isEmpty();
+}
+
+int NVAudioFiles::conformLoopFiles(double rate)
+{
+    int failed = 0;
+    for (const auto& file : filesToConform(rate))
+    {
         // Converted beside it (under a name that keeps the format), then moved over it.
-        const auto converted = file.getSiblingFile(".resampling-" + name);
+        const auto converted = file.getSiblingFile(".resampling-" + file.getFileName());
         if (!NVResampler::convertFile(file, converted, rate) || !converted.moveFileTo(file))
         {
             converted.deleteFile();

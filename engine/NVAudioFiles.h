@@ -50,8 +50,15 @@ public:
     // opened: the folder then holds the archive's loop files and nothing else).
     // Answers the number of files that could not be converted (they are kept).
     int conformLoopFiles(double rate);
+    // Whether conformLoopFiles(rate) has any file to convert (a quick look:
+    // rates of files just unpacked are known in memory).
+    bool needsConforming(double rate) const;
 
 private:
+    // A WAV or AIFF file's rate; 0 when it can't be read.
+    static double rateOf(const juce::File& file);
+    juce::Array<juce::File> filesToConform(double rate) const;
+
     NVManager& owner;
     NVLoopContent& content;
 };

@@ -1,31 +1,9 @@
 #include "engine/NVAudioTrack.h"
+#include "engine/NVClipCache.h"
 #include "engine/NVText.h"
-
-#include <limits>
 
 namespace
 {
-    // The whole file in memory, or null when it can't be read.
-    NVAudioTrack::Samples readFile(const juce::String& path)
-    {
-        auto stream = juce::File(path).createInputStream();
-        if (stream == nullptr)
-            return nullptr;
-        std::unique_ptr<juce::AudioFormat> format;
-        if (path.endsWithIgnoreCase(".wav"))
-            format = std::make_unique<juce::WavAudioFormat>();
-        else
-            format = std::make_unique<juce::AiffAudioFormat>();
-        // The reader owns the stream; the stream is deleted when no reader can be made.
-        std::unique_ptr<juce::AudioFormatReader> reader(format->createReaderFor(stream.release(), true));
-        if (reader == nullptr || reader->numChannels == 0)
-            return nullptr;
-        const auto length = (int) juce::jmin(reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
-        auto samples = std::make_shared<juce::AudioBuffer<float>>((int) reader->numChannels, length);
-        reader->read(samples.get(), 0, length, 0, true, true);
-        return samples;
-    }
-
     void readClip(const NVAudioTrack::Clip& clip, juce::AudioBuffer<float>& dest, int destStart)
     {
         if (clip.samples == nullptr || clip.end <= clip.start)
@@ -51,24 +29,8 @@ void NVAudioTrack::publishEvents()
 
 NVAudioTrack::Clip NVAudioTrack::makeClip(juce::uint64 start, juce::uint64 end, const juce::String& path) const
 {
-    const juce::File file(path);
-    Clip clip { start, end, path, nullptr, file.getSize(), file.getLastModificationTime() };
-    auto same = [&clip](const Clip& other)
-    { return other.path == clip.path && other.fileSize == clip.fileSize && other.fileTime == clip.fileTime; };
-    // Files already in memory, being built or playing, are not read again.
-    auto shared = [&]() -> Samples
-    {
-        for (auto& other : clips)
-            if (same(other))
-                return other.samples;
-        if (auto* playing = publishedClips.get())
-            for (auto& other : playing->clips)
-                if (other.samples != nullptr && same(other))
-                    return other.samples;
-        return nullptr;
-    }();
-    clip.samples = shared != nullptr ? shared : readFile(path);
-    return clip;
+    // A file already in memory is read again only when it changed on disk.
+    return Clip { start, end, path, NVClipCache::global().get(juce::File(path)) };
 }
 
 void NVAudioTrack::addAudioFile(juce::uint64 start, juce::uint64 end, const juce::String& path)

@@ -6,9 +6,10 @@
 #include <memory>
 #include <vector>
 
-// A track of audio clips. Each file's samples are read into memory once, when
-// its clip is added, and shared by every clip that plays the file; playback
-// reads only memory, so neither playing nor recording waits on the disk.
+// A track of audio clips. Each file's samples come from the clip cache
+// (NVClipCache): decoded once, and shared by every clip, track, bounce and
+// editor that plays the file; playback reads only memory, so neither playing
+// nor recording waits on the disk.
 class NVAudioTrack : public NVTrack
 {
 public:
@@ -19,9 +20,7 @@ public:
         juce::uint64 start = 0; // samples
         juce::uint64 end = 0;   // samples, exclusive
         juce::String path;
-        Samples samples;          // the whole file; shared by clips of the same file; null when it can't be read
-        juce::int64 fileSize = 0; // the file as it was read
-        juce::Time fileTime;
+        Samples samples; // the whole file, shared through NVClipCache; null when it can't be read
     };
 
     // The clips as the audio callback plays them; never changed once published.
@@ -72,8 +71,7 @@ protected:
     int renderChannels(int outputChannels, int& outputs) const override;
 
 private:
-    // A new clip of `path`, sharing the samples of a clip that read the same
-    // file unchanged, else reading it.
+    // A new clip of `path`, with the file's samples from the clip cache.
     Clip makeClip(juce::uint64 start, juce::uint64 end, const juce::String& path) const;
 
     std::vector<Clip> clips;             // being built

@@ -40,6 +40,7 @@ public:
     void setProgress(const juce::String& message, double fraction) override { target->setProgress(message, fraction); }
     void hideProgress() override { target->hideProgress(); }
     void letInterfaceRun(int milliseconds) override { target->letInterfaceRun(milliseconds); }
+    void runLongWork(const std::function<void(const Report&)>& work) override { target->runLongWork(work); }
 
 private:
     NVDialogHost* target = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Every question the program asks the user goes through this interface: the
 // GUI shows real windows, tests and the command-line tool answer from a script.
 class NVDialogHost
@@ -36,4 +38,17 @@ public:
     virtual void hideProgress() = 0;
     // Lets the user interface run for about `milliseconds` between steps of long work.
     virtual void letInterfaceRun(int milliseconds) = 0;
+
+    // How long work tells where it is: a message and a fraction (below 0
+    // leaves the bar as it is). It may be called from any thread.
+    using Report = std::function<void(const juce::String& message, double fraction)>;
+    // Runs long work (unpacking, writing or compressing a song) to its end.
+    // The work touches files and memory of its own only, never the song or
+    // the windows. This default runs it on the calling thread and hands its
+    // reports to setProgress at once; the GUI runs it on a thread of its own
+    // and keeps the message loop, and with it the progress window, running.
+    virtual void runLongWork(const std::function<void(const Report&)>& work)
+    {
+        work([this](const juce::String& message, double fraction) { setProgress(message, fraction); });
+    }
 };

@@ -1,6 +1,7 @@
 #include "engine/NVDocuments.h"
 
 #include "engine/NVAudioFiles.h"
+#include "engine/NVBackgroundWriter.h"
 #include "engine/NVLog.h"
 #include "engine/NVManager.h"
 #include "engine/NVText.h"
@@ -171,43 +172,43 @@ bool NVDocuments::saveCurrentSong(bool saveAs, bool compressed)
     const auto referenced = referencedFiles();
 
     dialogs.showProgress("Saving song...", "Saving song " + name + "...");
-    dialogs.letInterfaceRun(300);
 
     auto files = temp.findChildFiles(juce::File::findFiles, false);
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
-    const double rate = 0.0; // every file keeps its own rate: audio is never relabelled
+    // Every listed file takes a number; those the archive holds become entries.
     juce::Array<NVSongArchive::Entry> entries;
+    juce::Array<int> numbers;
     for (int number = 0; number < files.size(); ++number)
     {
         const auto& file = files.getReference(number);
         if (!isArchived(file, referenced))
             continue;
-        const double fraction = (number + 1) / (double) files.size();
-        if (compressed && isUncompressedAudio(file))
-        {
-            dialogs.setProgress("Compressing file # " + juce::String(number), fraction);
-            dialogs.letInterfaceRun(100);
-            const auto ogg = file.getSiblingFile(file.getFileName() + ".ogg");
-            // Audio that can't be converted is kept as it is rather than lost.
-            if (NVSongArchive::compressToOgg(file, ogg, rate))
-            {
-                entries.add({ ogg, ogg.getFileName() });
-                continue;
-            }
-        }
-        else
-        {
-            dialogs.setProgress("Processing file # " + juce::String(number), fraction);
-            dialogs.letInterfaceRun(100);
-        }
-        entries.add({ file, file.getFileName() });
+        // Every file keeps its own rate: audio is never relabelled.
+        entries.add({ file, file.getFileName(), compressed && isUncompressedAudio(file) });
+        numbers.add(number);
     }
-    dialogs.setProgress("Saving complete", 1.0);
-    dialogs.letInterfaceRun(100);
 
     juce::String error;
-    const bool written = archive.write(entries, target, error);
+    bool written = false;
+    dialogs.runLongWork(
+        [&](const NVDialogHost::Report& report)
+        {
+            // Files still being written since the song was opened go in whole.
+            if (!NVBackgroundWriter::global().waitForAll(&error))
+                return;
+            written =
+                archive.write(entries, target, error,
+                              [&](int i, bool)
+                              {
+                                  const int number = numbers[i];
+                                  report((entries.getReference(i).toOgg ? "Compressing file # " : "Processing file # ")
+                                             + juce::String(number),
+                                         (number + 1) / (double) files.size());
+                              });
+        });
+    if (written)
+        dialogs.setProgress("Saving complete", 1.0);
     dialogs.hideProgress();
     if (!written)
     {
@@ -255,12 +256,10 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     songName = name;
 
     dialogs.showProgress("Loading song...", "Loading song " + name + "...");
-    dialogs.letInterfaceRun(300);
 
-    const auto unpacked = NVSongArchive::unpack(file, temp);
-    for (const auto& ogg : temp.findChildFiles(juce::File::findFiles, false, "*"))
-        if (ogg.getFileName().endsWithIgnoreCase(".ogg"))
-            NVSongArchive::decodeOgg(ogg, 0.0); // at its own rate; one that can't be decoded stays as it is
+    // Into memory and the clip cache; the audio files reach the disk behind.
+    NVSongArchive::UnpackResult unpacked;
+    dialogs.runLongWork([&](const NVDialogHost::Report&) { unpacked = NVSongArchive::unpack(file, temp); });
     owner.getUndoManager().clearUndoHistory();
 
     // An archive that could not be unpacked in full, or holds no readable
@@ -275,7 +274,6 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     GetSettings()->SetAlternateChannels(false);
     GetSettings()->SetMIDIHeader(false);
     dialogs.setProgress("Initializing...", 0.1);
-    dialogs.letInterfaceRun(100);
 
     TWComposition* composition = nullptr;
     using Result = TWCompositionsMgr::OpenResult;
@@ -297,7 +295,10 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         return read == Result::newer ? songTooNew() : songNotFound();
     }
     // What could be read opens; the file it came from is never overwritten by it.
-    mustSaveAs = read == Result::damaged;
+    mustSaveAs = read == Result::damaged || !unpacked.damaged.isEmpty();
+    if (!unpacked.damaged.isEmpty())
+        NVLog::write("Damaged entries (checksum) in " + file.getFullPathName() + ": "
+                     + unpacked.damaged.joinIntoString(", "));
     if (mustSaveAs)
         dialogs.showMessageBox(NVDialogHost::Icon::warning, "Song damaged",
                                "Part of the song could not be read. It was opened with what could be read; it will "
@@ -315,7 +316,6 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     for (int k = 0; k < trackCount; ++k)
     {
         dialogs.setProgress("Refreshing track #" + juce::String(k + 1), 0.2 + 0.8 * k / trackCount);
-        dialogs.letInterfaceRun(100);
         auto* stored = composition->GetTrack(k);
         owner.loadTrack(*song, stored != nullptr ? NVText::fromModel(stored->GetPatchName()) : juce::String(), stored,
                         k);
@@ -323,14 +323,14 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     }
 
     dialogs.setProgress("Finalizing...", -1.0);
-    dialogs.letInterfaceRun(100);
     // Audio made at another rate than the song plays at is resampled, under the same names.
-    audioFiles.conformLoopFiles(audioFiles.getSongRate());
+    const double rate = audioFiles.getSongRate();
+    if (audioFiles.needsConforming(rate))
+        dialogs.runLongWork([&](const NVDialogHost::Report&) { audioFiles.conformLoopFiles(rate); });
     owner.refreshTrackEvents(0);
     owner.refreshMIDIEvents();
 
     dialogs.setProgress("Loading complete", 1.0);
-    dialogs.letInterfaceRun(100);
     if (owner.getSampleRate() > 0.0)
         song->prepareToPlay(owner.getSampleRate(), owner.getBlockSize());
 

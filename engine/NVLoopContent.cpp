@@ -3,6 +3,7 @@
 #include "engine/NVActions.h"
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVAudioTrack.h"
+#include "engine/NVBackgroundWriter.h"
 #include "engine/NVLoopEditorHost.h"
 #include "engine/NVManager.h"
 #include "engine/NVMidiFiles.h"
@@ -135,6 +136,8 @@ bool NVLoopContent::startExternalTool(const juce::String& tool, const juce::Stri
     for (int i = tools.size(); --i >= 0;)
         if (!tools[i]->isRunning())
             tools.remove(i);
+    // The tool reads the file whole: one still being written behind an opened song is waited for.
+    NVBackgroundWriter::global().waitFor(juce::File(path));
     auto process = std::make_unique<juce::ChildProcess>();
     // The path goes to the tool as one argument, as a quoted path does on a command line.
     if (!process->start(juce::StringArray { tool, path }, 0))

@@ -2,6 +2,8 @@
 
 #include "engine/NVAudioFiles.h"
 #include "engine/NVAudioTrack.h"
+#include "engine/NVBackgroundWriter.h"
+#include "engine/NVClipCache.h"
 #include "engine/NVDocuments.h"
 #include "engine/NVEditing.h"
 #include "engine/NVEngineState.h"
@@ -81,7 +83,6 @@ void NVManager::initialize()
     auditionTrack.setPan(0.5f);
     playback.setAudition(&auditionTrack, &auditionPlayHead);
 
-    loadTypefaces();
     settings.read(knownPlugins);
 
     playback.setMode(kStopped);
@@ -113,7 +114,15 @@ void NVManager::initialize()
     buildInstrumentList();
 }
 
-void NVManager::loadTypefaces()
+juce::Typeface::Ptr NVManager::getTypeface(int i) const
+{
+    if (!juce::isPositiveAndBelow(i, 5))
+        return nullptr;
+    std::call_once(typefacesLoaded, [this] { loadTypefaces(); });
+    return typefaces[(size_t) i];
+}
+
+void NVManager::loadTypefaces() const
 {
     using namespace NVBinaryData;
     typefaces[0] = juce::Typeface::createSystemTypefaceFor(slkscr_ttf, (size_t) slkscr_ttfSize);
@@ -284,6 +293,9 @@ juce::String NVManager::getCurrentGroovesTempFolder(bool recreate)
         return path;
 
     const juce::File folder(path);
+    // Files still being written behind the last song opened go with it.
+    NVBackgroundWriter::global().cancelAll();
+    NVClipCache::global().forgetFolder(folder);
     if (folder.exists() && !folder.deleteRecursively())
     {
         getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Warning",

@@ -17,6 +17,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <mutex>
+
 class NVAudioFiles;
 class NVDocuments;
 class NVEditing;
@@ -226,11 +228,9 @@ public:
     juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
     juce::MidiMessageCollector& getMidiCollector() { return midiCollector; }
     juce::String getEnabledMidiInput() const { return enabledMidiInput; }
-    // The five embedded typefaces, in load order.
-    juce::Typeface::Ptr getTypeface(int i) const
-    {
-        return juce::isPositiveAndBelow(i, 5) ? typefaces[(size_t) i] : nullptr;
-    }
+    // The five embedded typefaces, in load order; loaded when first asked for
+    // (the font system's first scan is slow, and the command-line tool draws nothing).
+    juce::Typeface::Ptr getTypeface(int i) const;
 
     // Recording and export ------------------------------------------------------------
     // Thin delegates to NVRecording, NVAudioFiles and NVExport (see those classes).
@@ -282,7 +282,7 @@ public:
 
 private:
     NVManager();
-    void loadTypefaces();
+    void loadTypefaces() const;
     void buildInstrumentList();
     void timerCallback() override { serviceCallbackRequests(); }
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
@@ -303,7 +303,8 @@ private:
     juce::String lastDeviceDescription;
     NVMidiTrack auditionTrack { -1 };
     NVUserSettings settings;
-    std::array<juce::Typeface::Ptr, 5> typefaces;
+    mutable std::array<juce::Typeface::Ptr, 5> typefaces;
+    mutable std::once_flag typefacesLoaded;
     std::unique_ptr<NVTracks> tracks;
     std::unique_ptr<NVDocuments> documents;
     std::unique_ptr<NVEditing> editing;

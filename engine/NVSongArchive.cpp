@@ -1,10 +1,9 @@
 #include "engine/NVSongArchive.h"
 
 #include "engine/NVAudioFileIO.h"
+#include "engine/NVParallel.h"
+#include "engine/NVZipFormat.h"
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 bool NVSongArchive::isPlainFileName(const juce::String& name)
@@ -13,7 +12,83 @@ bool NVSongArchive::isPlainFileName(const juce::String& name)
            && name.trim().isNotEmpty();
 }
 
-bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& target, juce::String& error) const
+bool NVSongArchive::isAudioName(const juce::String& name)
+{
+    return name.endsWithIgnoreCase(".wav") || name.endsWithIgnoreCase(".aif") || name.endsWithIgnoreCase(".aiff");
+}
+
+namespace
+{
+    // One entry, packed and ready to go into the archive.
+    struct Packed
+    {
+        NVZip::Entry entry;
+        juce::MemoryBlock data; // as it goes into the archive
+        bool asOgg = false;
+        juce::String error;
+    };
+
+    Packed pack(const NVSongArchive::Entry& source)
+    {
+        Packed packed;
+        auto file = source.file;
+        packed.entry.name = source.name;
+        if (source.toOgg)
+        {
+            // Audio that can't be converted is kept as it is rather than lost.
+            const auto ogg = file.getSiblingFile(file.getFileName() + ".ogg");
+            if (NVSongArchive::compressToOgg(file, ogg, 0.0))
+            {
+                file = ogg;
+                packed.entry.name = source.name + ".ogg";
+                packed.asOgg = true;
+            }
+        }
+        if (!file.existsAsFile() || !file.loadFileAsData(packed.data))
+        {
+            packed.error = "can't read " + file.getFullPathName();
+            return packed;
+        }
+        auto& e = packed.entry;
+        e.size = packed.data.getSize();
+        e.crc = NVZip::crc32(0, packed.data.getData(), packed.data.getSize());
+        e.flags = 1 << 11; // UTF-8 names
+        NVZip::setTime(e, file.getLastModificationTime());
+        // Deflated, but audio only when that saves enough to be worth inflating.
+        juce::MemoryBlock deflated;
+        e.method = NVZip::stored;
+        const bool audio = NVSongArchive::isAudioName(e.name) || e.name.endsWithIgnoreCase(".ogg");
+        if (!NVZip::deflate(packed.data.getData(), packed.data.getSize(), NVSongArchive::compressionLevel, deflated))
+        {
+            packed.error = "out of memory packing " + file.getFullPathName();
+            return packed;
+        }
+        if (!audio || (double) deflated.getSize() <= (double) e.size * (1.0 - NVSongArchive::leastAudioSaving))
+        {
+            e.method = NVZip::deflated;
+            packed.data.swapWith(deflated);
+        }
+        e.compressedSize = packed.data.getSize();
+        return packed;
+    }
+
+    // The archive's directory read back: every entry there with its full size.
+    bool isComplete(const juce::File& archive, const std::vector<NVZip::Entry>& expected)
+    {
+        juce::FileInputStream in(archive);
+        std::vector<NVZip::Entry> found;
+        if (!in.openedOk() || !NVZip::readDirectory(in, found) || found.size() != expected.size())
+            return false;
+        for (size_t i = 0; i < found.size(); ++i)
+            if (found[i].name != expected[i].name || found[i].size != expected[i].size
+                || found[i].crc != expected[i].crc || NVZip::dataOffset(in, found[i]) < 0)
+                return false;
+        return true;
+    }
+}
+
+bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& target, juce::String& error,
+                          const EntryWritten& written) const
 {
     if (target.isDirectory())
     {
@@ -22,141 +97,74 @@ bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& t
     }
     // Removed unless it takes the target's place.
     juce::TemporaryFile temp(target, juce::TemporaryFile::useHiddenFile);
-
-    juce::ZipFile::Builder builder;
-    for (const auto& entry : entries)
-        builder.addFile(entry.file, compressionLevel, entry.name);
-
+    std::vector<NVZip::Entry> directory;
     {
         std::unique_ptr<juce::OutputStream> stream =
-            openStream ? openStream(temp.getFile()) : temp.getFile().createOutputStream();
-        if (stream == nullptr)
+            openStream ? openStream(temp.getFile()) : std::make_unique<juce::FileOutputStream>(temp.getFile(), 1 << 20);
+        auto* fileStream = dynamic_cast<juce::FileOutputStream*>(stream.get());
+        if (stream == nullptr || (fileStream != nullptr && fileStream->failedToOpen()))
         {
             error = "can't write " + temp.getFile().getFullPathName();
             return false;
         }
-        // The builder fails only when a source can't be read; write errors
-        // show in the stream's status and in the directory read back below.
-        if (!builder.writeToStream(*stream, nullptr))
-        {
-            error = "can't read a file of the song";
-            return false;
-        }
-        stream->flush();
-        if (auto* fileStream = dynamic_cast<juce::FileOutputStream*>(stream.get()))
-            if (fileStream->failedToOpen() || fileStream->getStatus().failed())
+        const auto start = stream->getPosition();
+        // Packed a few at a time, written in order.
+        const bool packedAll = NVParallel::inOrder<Packed>(
+            entries.size(), 4, [&entries](int i) { return pack(entries.getReference(i)); },
+            [&](int i, Packed& p)
             {
-                error = "can't write " + temp.getFile().getFullPathName() + ": "
-                        + fileStream->getStatus().getErrorMessage();
-                return false;
-            }
-    }
-
-    // Read the archive back: every entry must be there with its full size.
-    {
-        juce::ZipFile check(temp.getFile());
-        bool complete = check.getNumEntries() == entries.size();
-        for (int i = 0; complete && i < entries.size(); ++i)
+                const auto offset = (juce::uint64)(stream->getPosition() - start);
+                if (p.error.isNotEmpty())
+                    error = p.error;
+                else if (!NVZip::fitsClassicZip(offset) || !NVZip::fitsClassicZip(p.entry.size))
+                    error = "the song is too large for one archive (4 GB)";
+                if (error.isNotEmpty())
+                    return false;
+                p.entry.headerOffset = offset;
+                NVZip::writeLocalHeader(*stream, p.entry);
+                if (!stream->write(p.data.getData(), p.data.getSize()))
+                {
+                    error = "can't write " + temp.getFile().getFullPathName();
+                    return false;
+                }
+                directory.push_back(p.entry);
+                if (written)
+                    written(i, p.asOgg);
+                return true;
+            });
+        if (!packedAll)
+            return false;
+        const auto directoryStart = (juce::uint64)(stream->getPosition() - start);
+        for (const auto& e : directory)
+            NVZip::writeDirectoryEntry(*stream, e);
+        const auto directoryEnd = (juce::uint64)(stream->getPosition() - start);
+        if (!NVZip::fitsClassicZip(directoryEnd) || directory.size() >= 0xffff)
         {
-            const auto* entry = check.getEntry(i);
-            complete = entry != nullptr && entry->filename == entries[i].name
-                       && entry->uncompressedSize == entries[i].file.getSize();
+            error = "the song is too large for one archive (4 GB)";
+            return false;
         }
-        if (!complete)
+        NVZip::writeEnd(*stream, (int) directory.size(), directoryEnd - directoryStart, directoryStart);
+        stream->flush();
+        // Write errors show in the stream's status and in the directory read back below.
+        if (fileStream != nullptr && fileStream->getStatus().failed())
         {
-            error = "the archive was not written in full";
+            error =
+                "can't write " + temp.getFile().getFullPathName() + ": " + fileStream->getStatus().getErrorMessage();
             return false;
         }
     }
 
+    if (!isComplete(temp.getFile(), directory))
+    {
+        error = "the archive was not written in full";
+        return false;
+    }
     if (!temp.overwriteTargetFileWithTemporary())
     {
         error = "can't replace " + target.getFullPathName();
         return false;
     }
     return true;
-}
-
-NVSongArchive::UnpackResult NVSongArchive::unpack(const juce::File& archive, const juce::File& folder)
-{
-    UnpackResult result;
-    if (!archive.existsAsFile())
-        return result;
-    juce::ZipFile zip(archive);
-    result.opened = zip.getNumEntries() > 0;
-
-    struct Job
-    {
-        int index;
-        juce::File file;
-        juce::int64 size;
-        juce::String error;
-    };
-    std::vector<Job> jobs;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto* entry = zip.getEntry(i);
-        if (entry == nullptr)
-            continue;
-        if (entry->filename.endsWithChar('/'))
-            continue; // a folder entry: nothing to write
-        if (!isPlainFileName(entry->filename) || entry->isSymbolicLink)
-        {
-            result.refused.add(entry->filename);
-            continue;
-        }
-        const auto file = folder.getChildFile(entry->filename);
-        if (file.getParentDirectory() != folder)
-        {
-            result.refused.add(entry->filename);
-            continue;
-        }
-        jobs.push_back({ i, file, entry->uncompressedSize, {} });
-    }
-
-    // Entries are inflated side by side (each entry stream reads the archive
-    // through a stream of its own), the largest first.
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.size > b.size; });
-    std::atomic<size_t> next { 0 };
-    auto work = [&]
-    {
-        for (size_t j = next++; j < jobs.size(); j = next++)
-            jobs[j].error = extract(zip, jobs[j].index, jobs[j].file);
-    };
-    const auto workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(work);
-    work();
-    for (auto& t : threads)
-        t.join();
-
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.index < b.index; });
-    for (const auto& job : jobs)
-    {
-        if (job.error.isEmpty())
-            ++result.extracted;
-        else if (result.error.isEmpty())
-            result.error = job.error;
-    }
-    return result;
-}
-
-juce::String NVSongArchive::extract(juce::ZipFile& zip, int index, const juce::File& file)
-{
-    const auto* entry = zip.getEntry(index);
-    std::unique_ptr<juce::InputStream> in(zip.createStreamForEntry(index));
-    if (entry == nullptr || in == nullptr)
-        return "can't read " + (entry != nullptr ? entry->filename : juce::String(index));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return "can't write " + file.getFullPathName();
-    const auto copied = out.writeFromInputStream(*in, -1);
-    out.flush();
-    if (out.getStatus().failed() || copied != (juce::int64) entry->uncompressedSize)
-        return "can't unpack " + entry->filename;
-    return {};
 }
 
 bool NVSongArchive::compressToOgg(const juce::File& source, const juce::File& ogg, double sampleRate)

@@ -6,13 +6,22 @@
 
 // The file work behind song documents: writing a song archive (a zip of
 // files, all at top level) without ever losing the previous one, unpacking
-// an archive into the song temp folder without writing anywhere else, and
-// converting audio loop files to Ogg Vorbis and back.
+// an archive into the song temp folder, and converting audio loop files to
+// Ogg Vorbis and back.
+//
+// Entries are deflated and inflated whole in memory with libdeflate, several
+// at a time. Unpacking reads the archive straight into memory: audio files
+// are decoded into the clip cache (NVClipCache) and written to the folder
+// behind (NVBackgroundWriter); every other file is on disk when unpack returns.
 class NVSongArchive
 {
 public:
-    // Entries are deflated at this level.
+    // Entries are deflated at this level (libdeflate's 5 packs a little
+    // tighter than zlib's 5).
     static constexpr int compressionLevel = 5;
+    // Audio entries (WAV, AIFF, Ogg Vorbis) that deflate shrinks by less than
+    // this fraction are stored; every other entry is deflated.
+    static constexpr double leastAudioSaving = 0.02;
     // The Ogg Vorbis writer's quality option ("112 kbps").
     static constexpr int oggQualityIndex = 3;
 
@@ -20,16 +29,25 @@ public:
     {
         juce::File file;
         juce::String name; // the name inside the archive
+        // Archive the file as Ogg Vorbis: converted beside it (file name +
+        // ".ogg") and stored under name + ".ogg"; kept as it is when it can't be.
+        bool toOgg = false;
     };
 
     // Opens the stream an archive is written through; tests give one that fails.
     using StreamOpener = std::function<std::unique_ptr<juce::OutputStream>(const juce::File&)>;
     void setStreamOpener(StreamOpener opener) { openStream = std::move(opener); }
 
+    // Told, in entry order and on the writing thread, each time an entry is in
+    // the archive, and whether it went in as Ogg Vorbis.
+    using EntryWritten = std::function<void(int index, bool asOgg)>;
+
     // Writes the entries to a hidden temporary file beside `target`, reads its
     // directory back, and only then moves it over `target` in one rename.
     // On any failure `target` is left as it was and the temporary file removed.
-    bool write(const juce::Array<Entry>& entries, const juce::File& target, juce::String& error) const;
+    // Entries are packed several at a time and written in order.
+    bool write(const juce::Array<Entry>& entries, const juce::File& target, juce::String& error,
+               const EntryWritten& written = {}) const;
 
     struct UnpackResult
     {
@@ -37,12 +55,19 @@ public:
         int extracted = 0;         // files written into the folder
         juce::StringArray refused; // entry names that were not written (not plain file names)
         juce::String error;        // set when an entry could not be read or written
+        juce::StringArray damaged; // entries whose checksum disagrees (kept as they came)
     };
     // Writes every entry whose name is a plain file name into `folder`,
     // overwriting files. Entries in sub-folders, with "..", absolute paths,
     // drive letters or backslashes, symbolic links and folder entries are
     // not written. Nothing is written outside `folder`.
+    // WAV and AIFF entries are decoded into the clip cache and written behind;
+    // an Ogg Vorbis entry X.ogg becomes X (WAV when X ends in ".wav", AIFF
+    // otherwise, 16 bits at its own rate), and stays X.ogg when it can't be decoded.
     static UnpackResult unpack(const juce::File& archive, const juce::File& folder);
+
+    // Whether a file name is a WAV or AIFF file's (any case).
+    static bool isAudioName(const juce::String& name);
 
     // True when `name` may be written into the temp folder as it is.
     static bool isPlainFileName(const juce::String& name);
@@ -62,8 +87,5 @@ public:
     static juce::File decodeOgg(const juce::File& ogg, double sampleRate);
 
 private:
-    // Writes one archive entry to `file`; the reason when it could not.
-    static juce::String extract(juce::ZipFile& zip, int index, const juce::File& file);
-
     StreamOpener openStream;
 };

@@ -9,10 +9,10 @@ mode="${1:-run}"
 build_dir="${NADAVO_BUILD_DIR:-build}"
 
 build_packages=(build-essential cmake pkg-config ninja-build ccache juce-modules-source
-  libjack-jackd2-dev ladspa-sdk libgtest-dev libbenchmark-dev libsoxr-dev libmpg123-dev
+  libjack-jackd2-dev ladspa-sdk libgtest-dev libbenchmark-dev libsoxr-dev libmpg123-dev libdeflate-dev
   fonts-amiga fonts-proggy fonts-atarismall fonts-sixtyfour fonts-dseg)
 run_packages=(jackd2 lame)
-test_packages=(xvfb xauth xdotool imagemagick x11-apps openbox jack-tools sox libsox-fmt-mp3 python3-mido
+test_packages=(time xvfb xauth xdotool imagemagick x11-apps openbox jack-tools sox libsox-fmt-mp3 python3-mido
   clang libclang-rt-14-dev desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin
   mda-lv2 x42-plugins lsp-plugins-lv2 synthv1-lv2 swh-plugins)
 

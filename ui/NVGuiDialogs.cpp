@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace
 {
     juce::MessageBoxIconType toIconType(NVDialogHost::Icon icon)
@@ -92,4 +97,60 @@ void NVGuiDialogs::letInterfaceRun(int milliseconds)
 {
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
         mm->runDispatchLoopUntil(milliseconds);
+}
+
+void NVGuiDialogs::runLongWork(const std::function<void(const Report&)>& work)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || !mm->isThisTheMessageThread())
+    {
+        NVDialogHost::runLongWork(work);
+        return;
+    }
+    struct Latest
+    {
+        std::mutex mutex;
+        juce::String message;
+        double fraction = -1.0;
+        bool fresh = false;
+    } latest;
+    std::atomic<bool> done { false };
+    std::exception_ptr failure;
+    std::thread worker(
+        [&]
+        {
+            try
+            {
+                work(
+                    [&latest](const juce::String& message, double fraction)
+                    {
+                        const std::lock_guard<std::mutex> lock(latest.mutex);
+                        latest.message = message;
+                        latest.fraction = fraction;
+                        latest.fresh = true;
+                    });
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+    auto show = [&]
+    {
+        const std::lock_guard<std::mutex> lock(latest.mutex);
+        if (latest.fresh)
+            setProgress(latest.message, latest.fraction);
+        latest.fresh = false;
+    };
+    // The window repaints and timers run; the work itself never waits for the loop.
+    while (!done)
+    {
+        show();
+        mm->runDispatchLoopUntil(10);
+    }
+    worker.join();
+    show();
+    if (failure != nullptr)
+        std::rethrow_exception(failure);
 }

@@ -16,6 +16,8 @@ public:
     void setProgress(const juce::String& message, double fraction) override;
     void hideProgress() override;
     void letInterfaceRun(int milliseconds) override;
+    // On a thread of its own while the message loop runs; the latest report shows.
+    void runLongWork(const std::function<void(const Report&)>& work) override;
 
 private:
     std::unique_ptr<juce::AlertWindow> progressWindow;

@@ -1,122 +1,137 @@
-// Times `nadavo render` of a three-minute song (a stereo soundtrack and a
-// three-minute mono voice take, 16-bit WAV at 44.1 kHz) into an AIFF file beside
-// `sox -m` mixing the same two files into an AIFF file, in one run, and
-// prints both times (best and median of several runs) and their ratio.
-#include "engine/NVAudioFileIO.h"
-#include "engine/NVManager.h"
+// Times `nadavo render` beside sox doing the same work on the same WAV files,
+// in one run, runs alternating, and prints both medians and their ratio:
+// - a three-minute song with a stereo soundtrack and a mono voice take
+//   (16-bit, 44.1 kHz) against `sox -m` mixing the two files into an AIFF file;
+// - the soundtrack alone against `sox` converting the WAV file to AIFF.
+// It also prints the render's peak memory beside the song's audio as float
+// samples, and the peak of rendering a one-second song (the program's own).
+//
+// usage: render_bench [NADAVO]   (default: the `nadavo` beside this program)
+// With NADAVO_BENCH_KEEP=FOLDER the songs and their WAV files are kept there.
+#include "bench/NVBenchSongs.h"
 #include "tests/support/NVScriptedDialogs.h"
-#include "tests/support/NVTestEnvironment.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
-    // 16-bit WAV files with a little noise under the tones, so that they pack
-    // about as loosely as recorded music does.
-    bool writeSound(const juce::File& file, int channels, int length, double rate, float frequency)
+    constexpr int seconds = 180;
+    constexpr int runs = 5;
+
+    // A song made as New makes it, with the take (when given) on the voice track.
+    bool makeSong(const juce::File& soundtrack, const juce::File& take, const juce::File& song)
     {
-        juce::AudioBuffer<float> samples(channels, length);
-        juce::Random noise(42);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                samples.setSample(
-                    c, i,
-                    0.3f
-                            * std::sin(juce::MathConstants<float>::twoPi * frequency * (float) i / (float) rate
-                                       + (float) c)
-                        + 0.05f * (noise.nextFloat() - 0.5f));
-        juce::WavAudioFormat wav;
-        return NVAudioFileIO::writeWhole(file, wav, samples, rate);
+        NVScriptedDialogs dialogs;
+        auto* engine = NVManager::getInstance();
+        engine->setDialogHost(&dialogs);
+        engine->prepareToPlay(512, NVBench::rate);
+        dialogs.chooseNext(song);
+        bool made = engine->newSoundtrackSong(soundtrack.getFullPathName());
+        if (made && take != juce::File())
+            made = engine->dragFileToTrack(1, 0, take.getFullPathName(), "take", 0, true, false);
+        made = made && engine->saveCurrentSong(true, false);
+        engine->setDialogHost(nullptr);
+        NVManager::kill();
+        return made;
     }
 
-    // Seconds of wall time a command takes, or a negative number when it fails.
-    double timeCommand(const juce::StringArray& command)
+    struct Side
     {
-        const auto start = std::chrono::steady_clock::now();
-        juce::ChildProcess process;
-        if (!process.start(command, 0) || !process.waitForProcessToFinish(600000) || process.getExitCode() != 0)
-            return -1.0;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    struct Figures
-    {
-        double best, median;
+        std::vector<double> seconds;
+        long peakKB = 0;
+        bool failed = false;
     };
-    Figures measure(const juce::StringArray& command, int runs)
+
+    // Runs the two commands in turn, `runs` times each.
+    void compare(const juce::StringArray& ours, const juce::StringArray& theirs, Side& a, Side& b)
     {
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i)
-            times.push_back(timeCommand(command));
-        std::sort(times.begin(), times.end());
-        return { times.front(), times[times.size() / 2] };
+        for (int r = 0; r < runs; ++r)
+        {
+            for (auto* side : { &a, &b })
+            {
+                const auto run = NVBench::runCommand(side == &a ? ours : theirs, true);
+                side->failed = side->failed || run.seconds < 0.0;
+                side->seconds.push_back(run.seconds);
+                side->peakKB = std::max(side->peakKB, run.peakKB);
+            }
+        }
+    }
+
+    void print(const char* title, const char* ourName, const char* theirName, const Side& a, const Side& b)
+    {
+        const double ours = NVBench::median(a.seconds), theirs = NVBench::median(b.seconds);
+        std::printf("%s, median of %d runs\n", title, runs);
+        std::printf("  %-28s %.3f s\n", ourName, ours);
+        std::printf("  %-28s %.3f s\n", theirName, theirs);
+        std::printf("  ratio                        %.2f\n", ours / theirs);
     }
 }
 
-int main()
+int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    constexpr double rate = 44100.0;
-    constexpr int seconds = 180;
-    constexpr int runs = 5;
     const auto work = juce::File::getSpecialLocation(juce::File::tempDirectory)
                           .getChildFile("nadavo-render-bench-" + juce::Uuid().toString());
     work.createDirectory();
     ::setenv("NADAVO_HOME", work.getChildFile("home").getFullPathName().toRawUTF8(), 1);
     const auto soundtrack = work.getChildFile("soundtrack.wav");
     const auto take = work.getChildFile("voice.wav");
-    const auto song = work.getChildFile("song.nvz");
-    int status = 0;
+    const auto tiny = work.getChildFile("tiny.wav");
+    const auto both = work.getChildFile("both.nvz");
+    const auto alone = work.getChildFile("alone.nvz");
+    const auto second = work.getChildFile("second.nvz");
+    const auto nadavo =
+        argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
+                 : juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("nadavo");
 
-    // The song, made as New makes it, with the take on the voice track.
+    int status = 0;
+    if (!NVBench::writeSound(soundtrack, 2, seconds, 220.0f, 42) || !NVBench::writeSound(take, 1, seconds, 330.0f, 43)
+        || !NVBench::writeSound(tiny, 2, 1, 220.0f, 44) || !makeSong(soundtrack, take, both)
+        || !makeSong(soundtrack, {}, alone) || !makeSong(tiny, {}, second))
     {
-        NVScriptedDialogs dialogs;
-        auto* engine = NVManager::getInstance();
-        engine->setDialogHost(&dialogs);
-        engine->prepareToPlay(512, rate);
-        dialogs.chooseNext(song);
-        const bool made = writeSound(soundtrack, 2, seconds * (int) rate, rate, 220.0f)
-                          && writeSound(take, 1, seconds * (int) rate, rate, 330.0f)
-                          && engine->newSoundtrackSong(soundtrack.getFullPathName())
-                          && engine->dragFileToTrack(1, 0, take.getFullPathName(), "take", 0, true, false)
-                          && engine->saveCurrentSong(true, false);
-        engine->setDialogHost(nullptr);
-        NVManager::kill();
-        if (!made)
-        {
-            std::fprintf(stderr, "could not make the song\n");
-            status = 1;
-        }
+        std::fprintf(stderr, "could not make the songs\n");
+        status = 1;
     }
 
-    const auto nadavo = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("nadavo");
     if (status == 0)
     {
-        const auto ours = measure({ nadavo.getFullPathName(), "render", song.getFullPathName(),
-                                    work.getChildFile("ours.aif").getFullPathName() },
-                                  runs);
-        const auto sox = measure({ "sox", "-m", soundtrack.getFullPathName(), take.getFullPathName(),
-                                   work.getChildFile("sox.aif").getFullPathName() },
-                                 runs);
-        if (ours.best < 0.0 || sox.best < 0.0)
+        const auto out = [&work](const char* name) { return work.getChildFile(name).getFullPathName(); };
+        const auto render = [&](const juce::File& song) -> juce::StringArray {
+            return { nadavo.getFullPathName(), "render", song.getFullPathName(), out("ours.aif") };
+        };
+        Side mixOurs, mixSox, aloneOurs, aloneSox, tinyOurs, tinyUnused;
+        compare(render(both), { "sox", "-m", soundtrack.getFullPathName(), take.getFullPathName(), out("sox.aif") },
+                mixOurs, mixSox);
+        compare(render(alone), { "sox", soundtrack.getFullPathName(), out("sox.aif") }, aloneOurs, aloneSox);
+        compare(render(second), { "true" }, tinyOurs, tinyUnused);
+        if (mixOurs.failed || mixSox.failed || aloneOurs.failed || aloneSox.failed || tinyOurs.failed)
         {
-            std::fprintf(stderr, "a command failed (nadavo %.3f, sox %.3f)\n", ours.best, sox.best);
+            std::fprintf(stderr, "a command failed\n");
             status = 1;
         }
         else
         {
-            std::printf("three-minute song, soundtrack and voice, 44.1 kHz, %d runs each\n", runs);
-            std::printf("nadavo render: best %.3f s, median %.3f s\n", ours.best, ours.median);
-            std::printf("sox -m:        best %.3f s, median %.3f s\n", sox.best, sox.median);
-            std::printf("ratio (nadavo / sox): best %.2f, median %.2f\n", ours.best / sox.best,
-                        ours.median / sox.median);
+            std::printf("%s\n", nadavo.getFullPathName().toRawUTF8());
+            print("three-minute song, soundtrack and voice take, 44.1 kHz", "nadavo render", "sox -m", mixOurs, mixSox);
+            print("three-minute soundtrack alone", "nadavo render", "sox (WAV to AIFF)", aloneOurs, aloneSox);
+            // The song's audio as float samples: three channels of three minutes.
+            const double floatMB = seconds * NVBench::rate * 3 * sizeof(float) / 1.0e6;
+            std::printf("peak memory of the render (soundtrack and take)\n");
+            std::printf("  nadavo render                %.1f MB\n", mixOurs.peakKB * 1.024e-3);
+            std::printf("  the song as float samples    %.1f MB (ratio %.2f)\n", floatMB,
+                        mixOurs.peakKB * 1.024e-3 / floatMB);
+            std::printf("  a one-second song            %.1f MB (the program's own); above it %.1f MB (ratio %.2f)\n",
+                        tinyOurs.peakKB * 1.024e-3, (mixOurs.peakKB - tinyOurs.peakKB) * 1.024e-3,
+                        (mixOurs.peakKB - tinyOurs.peakKB) * 1.024e-3 / floatMB);
+            std::printf("  sox -m                       %.1f MB\n", mixSox.peakKB * 1.024e-3);
         }
     }
+    // NADAVO_BENCH_KEEP=FOLDER keeps the songs made, to render them again.
+    const auto keep = juce::SystemStats::getEnvironmentVariable("NADAVO_BENCH_KEEP", {});
+    if (keep.isNotEmpty())
+        for (const auto& f : { both, alone, second, soundtrack, take })
+            f.copyFileTo(juce::File(keep).getChildFile(f.getFileName()));
     work.deleteRecursively();
     return status;
 }

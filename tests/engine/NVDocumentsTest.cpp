@@ -62,6 +62,32 @@ namespace
         return python.waitForProcessToFinish(30000) && python.getExitCode() == 0 ? output : juce::String();
     }
 
+    // What Python's zipfile finds wrong with how an archive's entries are
+    // packed, then "checked" (nothing else when all is well): every entry must test whole; audio (WAV, AIFF,
+    // Ogg Vorbis) is stored when deflate (zlib's level 5 standing in for
+    // ours) saves less than about 2 % of it, and deflated otherwise; every
+    // other entry is deflated.
+    juce::String packingMistakes(const juce::File& archive)
+    {
+        return runPython("import sys, zipfile, zlib\n"
+                         "z = zipfile.ZipFile(sys.argv[1])\n"
+                         "assert z.testzip() is None\n"
+                         "for i in z.infolist():\n"
+                         "    data = z.read(i)\n"
+                         "    c = zlib.compressobj(5, zlib.DEFLATED, -15)\n"
+                         "    saving = 1 - len(c.compress(data) + c.flush()) / max(1, len(data))\n"
+                         "    audio = i.filename.lower().endswith(('.wav', '.aif', '.aiff', '.ogg'))\n"
+                         "    if not audio and i.compress_type != zipfile.ZIP_DEFLATED:\n"
+                         "        print(i.filename, 'is not deflated')\n"
+                         "    if audio and i.compress_type == zipfile.ZIP_STORED and saving > 0.03:\n"
+                         "        print(i.filename, 'is stored but deflate saves', saving)\n"
+                         "    if audio and i.compress_type == zipfile.ZIP_DEFLATED and saving < 0.01:\n"
+                         "        print(i.filename, 'is deflated but deflate saves', saving)\n"
+                         "print('checked')\n",
+                         { archive.getFullPathName() })
+            .trim();
+    }
+
     struct Loop
     {
         int track;
@@ -178,15 +204,8 @@ TEST_F(Documents, CompressedArchiveHoldsOggInPlaceOfWaveAndLoadsBackAsWave)
     EXPECT_EQ(entryNames(archive), juce::StringArray({ "Lyrics.nvc", "Main.nvc", "RZ100000.aif.ogg", "RZ100000.mid",
                                                        "RZ100000.wav.ogg", "RZ100000_quant.mid", "SongInfo.nvc" }));
 
-    // A second reader agrees: the same entries, all deflated.
-    const auto listing = runPython("import sys, zipfile\n"
-                                   "z = zipfile.ZipFile(sys.argv[1])\n"
-                                   "assert z.testzip() is None\n"
-                                   "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
-                                   "    print(i.filename, i.compress_type)\n",
-                                   { archive.getFullPathName() });
-    EXPECT_EQ(listing.trim(), "Lyrics.nvc 8\nMain.nvc 8\nRZ100000.aif.ogg 8\nRZ100000.mid 8\n"
-                              "RZ100000.wav.ogg 8\nRZ100000_quant.mid 8\nSongInfo.nvc 8");
+    // A second reader agrees: the same entries, deflated unless they are audio deflate hardly shrinks.
+    EXPECT_EQ(packingMistakes(archive), "checked");
 
     // No device here: the song plays at the rate of its first audio loop file
     // (48000, on track 0), and the 44100 Hz take is resampled to it, never relabelled.
@@ -232,11 +251,7 @@ TEST_F(Documents, PlainArchiveKeepsOnlyTheSongsFiles)
     EXPECT_EQ(entryNames(songs.getChildFile("plain.nvz")),
               juce::StringArray({ "Lyrics.nvc", "Main.nvc", "RZ100000.aif", "RZ100000.mid", "RZ100000.wav",
                                   "RZ100000_quant.mid", "SongInfo.nvc" }));
-    EXPECT_EQ(runPython("import sys, zipfile\n"
-                        "print(set(i.compress_type for i in zipfile.ZipFile(sys.argv[1]).infolist()))\n",
-                        { songs.getChildFile("plain.nvz").getFullPathName() })
-                  .trim(),
-              "{8}");
+    EXPECT_EQ(packingMistakes(songs.getChildFile("plain.nvz")), "checked");
     // Only the archive and the temp folder: no temporary file is left behind.
     EXPECT_EQ(songs.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false).size(),
               2);

@@ -1,0 +1,240 @@
+#include "engine/NVBackgroundWriter.h"
+
+#include "engine/NVLog.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+    // An open file, closed when the last job copying from it is done.
+    struct Descriptor
+    {
+        explicit Descriptor(const juce::File& f)
+            : fd(::open(f.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC))
+        {
+        }
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        int fd;
+    };
+
+    bool writeAll(int fd, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= (size_t) n;
+        }
+        return true;
+    }
+
+    // Copies by the kernel where it can, else through a buffer.
+    bool copyRange(int from, juce::int64 offset, juce::int64 length, int to)
+    {
+        auto in = (off64_t) offset;
+        while (length > 0)
+        {
+            const auto n = ::copy_file_range(from, &in, to, nullptr, (size_t) length, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            length -= n;
+        }
+        std::vector<char> buffer(1 << 20);
+        while (length > 0)
+        {
+            const auto n =
+                ::pread(from, buffer.data(), (size_t) juce::jmin<juce::int64>(length, (juce::int64) buffer.size()), in);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || !writeAll(to, buffer.data(), (size_t) n))
+                return false;
+            in += n;
+            length -= n;
+        }
+        return true;
+    }
+}
+
+struct NVBackgroundWriter::Job
+{
+    juce::File file;
+    std::shared_ptr<const juce::MemoryBlock> bytes;
+    std::shared_ptr<Descriptor> source;
+    juce::int64 offset = 0, length = 0;
+    Done done;
+};
+
+NVBackgroundWriter& NVBackgroundWriter::global()
+{
+    static NVBackgroundWriter writer;
+    return writer;
+}
+
+NVBackgroundWriter::NVBackgroundWriter()
+    : thread([this] { run(); })
+{
+}
+
+NVBackgroundWriter::~NVBackgroundWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quitting = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
+void NVBackgroundWriter::enqueue(std::shared_ptr<Job> job)
+{
+    // Created now: the name is taken before this returns.
+    job->file.deleteFile();
+    job->file.create();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // A later content for the same file replaces the one still queued.
+        for (auto* list : { &queue, &failed })
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [&](const std::shared_ptr<Job>& j) { return j->file == job->file; }),
+                        list->end());
+        queue.push_back(std::move(job));
+    }
+    changed.notify_all();
+}
+
+void NVBackgroundWriter::write(const juce::File& file, std::shared_ptr<const juce::MemoryBlock> bytes, Done done)
+{
+    auto job = std::make_shared<Job>();
+    job->file = file;
+    job->bytes = std::move(bytes);
+    job->done = std::move(done);
+    enqueue(std::move(job));
+}
+
+void NVBackgroundWriter::copy(const juce::File& file, const juce::File& source, juce::int64 offset, juce::int64 length,
+                              Done done)
+{
+    auto job = std::make_shared<Job>();
+    job->file = file;
+    job->source = std::make_shared<Descriptor>(source);
+    job->offset = offset;
+    job->length = length;
+    job->done = std::move(done);
+    enqueue(std::move(job));
+}
+
+bool NVBackgroundWriter::perform(Job& job)
+{
+    const int fd = ::open(job.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = job.bytes != nullptr ? writeAll(fd, (const char*) job.bytes->getData(), job.bytes->getSize())
+                                   : job.source != nullptr && job.source->fd >= 0
+                                         && copyRange(job.source->fd, job.offset, job.length, fd);
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+void NVBackgroundWriter::run()
+{
+    // Behind everything else: what waits for the writer waits for it explicitly.
+    ::setpriority(PRIO_PROCESS, (id_t)::gettid(), 10);
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
+    {
+        changed.wait(lock, [this] { return quitting || !queue.empty(); });
+        if (quitting)
+            return;
+        current = queue.front();
+        queue.pop_front();
+        auto job = current;
+        lock.unlock();
+        const bool written = perform(*job);
+        if (!written)
+            NVLog::write("Could not write " + job->file.getFullPathName() + " (it is tried again before a save)");
+        if (job->done)
+            job->done(job->file, written);
+        lock.lock();
+        if (!written)
+            failed.push_back(job);
+        current.reset();
+        changed.notify_all();
+    }
+}
+
+bool NVBackgroundWriter::isPending(const juce::File& file) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (current != nullptr && current->file == file)
+        return true;
+    return std::any_of(queue.begin(), queue.end(), [&](const std::shared_ptr<Job>& j) { return j->file == file; });
+}
+
+bool NVBackgroundWriter::isIdle() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return current == nullptr && queue.empty();
+}
+
+void NVBackgroundWriter::waitFor(const juce::File& file)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock,
+                 [&]
+                 {
+                     return (current == nullptr || current->file != file)
+                            && std::none_of(queue.begin(), queue.end(),
+                                            [&](const std::shared_ptr<Job>& j) { return j->file == file; });
+                 });
+}
+
+bool NVBackgroundWriter::waitForAll(juce::String* error)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return current == nullptr && queue.empty(); });
+    // Failed writes once more, here, in order.
+    auto retry = std::move(failed);
+    failed.clear();
+    lock.unlock();
+    juce::String reason;
+    for (auto& job : retry)
+    {
+        const bool written = perform(*job);
+        if (job->done)
+            job->done(job->file, written);
+        if (!written)
+        {
+            reason = "can't write " + job->file.getFullPathName();
+            std::lock_guard<std::mutex> relock(mutex);
+            failed.push_back(job);
+        }
+    }
+    if (error != nullptr)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+void NVBackgroundWriter::cancelAll()
+{
+    std::deque<std::shared_ptr<Job>> dropped;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        dropped.swap(queue);
+        failed.clear();
+        changed.wait(lock, [this] { return current == nullptr; });
+    }
+    for (auto& job : dropped)
+        job->file.deleteFile();
+}

@@ -1,0 +1,264 @@
+#include "engine/NVClipCache.h"
+
+#include "engine/NVBackgroundWriter.h"
+#include "engine/NVParallel.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <limits>
+#include <sys/stat.h>
+#include <vector>
+
+NVClipCache& NVClipCache::global()
+{
+    static NVClipCache cache;
+    return cache;
+}
+
+namespace
+{
+    std::unique_ptr<juce::AudioFormatReader> openReader(const NVClipCache::StreamOpener& open, bool wav)
+    {
+        auto stream = open();
+        if (stream == nullptr)
+            return nullptr;
+        std::unique_ptr<juce::AudioFormat> format;
+        if (wav)
+            format = std::make_unique<juce::WavAudioFormat>();
+        else
+            format = std::make_unique<juce::AiffAudioFormat>();
+        // The reader owns the stream; the stream is deleted when no reader can be made.
+        return std::unique_ptr<juce::AudioFormatReader>(format->createReaderFor(stream.release(), true));
+    }
+}
+
+NVClipCache::Samples NVClipCache::decode(const StreamOpener& open, bool wav, double* sampleRate)
+{
+    auto reader = openReader(open, wav);
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples < 0)
+        return nullptr;
+    const auto length = (int) juce::jmin(reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
+    auto samples = std::make_shared<juce::AudioBuffer<float>>((int) reader->numChannels, length);
+    // Parts of at least a million frames each, every part with a reader of its own.
+    constexpr int leastPart = 1 << 20;
+    const int parts = juce::jlimit(1, NVParallel::workerCount(length / leastPart), juce::jmax(1, length / leastPart));
+    const int partLength = (length + parts - 1) / parts;
+    NVParallel::forEach(parts,
+                        [&](int part)
+                        {
+                            const int start = part * partLength;
+                            const int count = juce::jmin(partLength, length - start);
+                            auto own = part == 0 ? nullptr : openReader(open, wav);
+                            auto* r = part == 0 ? reader.get() : own.get();
+                            if (r == nullptr)
+                                samples->clear(start, count);
+                            else
+                                r->read(samples.get(), start, count, start, true, true);
+                        });
+    if (sampleRate != nullptr)
+        *sampleRate = reader->sampleRate;
+    return samples;
+}
+
+NVClipCache::Stamp NVClipCache::stampOf(const juce::File& file)
+{
+    Stamp stamp;
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode))
+    {
+        stamp.size = (juce::int64) info.st_size;
+        stamp.modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.inode = (juce::uint64) info.st_ino;
+    }
+    return stamp;
+}
+
+NVClipCache::Entry* NVClipCache::find(const juce::String& path, const Stamp* stamp)
+{
+    auto it = entries.find(path);
+    if (it == entries.end())
+        return nullptr;
+    auto& entry = it->second;
+    if (!entry.pending && (stamp == nullptr || !(entry.stamp == *stamp)))
+        return nullptr;
+    entry.lastUse = ++useCounter;
+    return &entry;
+}
+
+NVClipCache::Samples NVClipCache::get(const juce::File& file, double* sampleRate)
+{
+    const auto path = file.getFullPathName();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto* entry = find(path, nullptr))
+        {
+            if (sampleRate != nullptr)
+                *sampleRate = entry->sampleRate;
+            return entry->samples;
+        }
+    }
+    // From the disk: a file still being written is waited for.
+    NVBackgroundWriter::global().waitFor(file);
+    const auto stamp = stampOf(file);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto* entry = find(path, &stamp))
+        {
+            if (sampleRate != nullptr)
+                *sampleRate = entry->sampleRate;
+            return entry->samples;
+        }
+    }
+    if (stamp.size < 0)
+        return nullptr;
+    double rate = 0.0;
+    auto samples = decode([file] { return file.createInputStream(); }, isWavName(path), &rate);
+    std::lock_guard<std::mutex> lock(mutex);
+    ++decodes;
+    if (samples == nullptr)
+        return nullptr;
+    auto& entry = entries[path];
+    entry = Entry { samples, rate, stamp, false, ++useCounter, nullptr };
+    trim();
+    if (sampleRate != nullptr)
+        *sampleRate = rate;
+    return samples;
+}
+
+double NVClipCache::getSampleRate(const juce::File& file)
+{
+    double rate = 0.0;
+    get(file, &rate);
+    return rate;
+}
+
+double NVClipCache::getKnownSampleRate(const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto* entry = find(path, nullptr))
+            return entry->sampleRate;
+        if (entries.find(path) == entries.end())
+            return -1.0;
+    }
+    const auto stamp = stampOf(file);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto* entry = find(path, &stamp);
+    return entry != nullptr ? entry->sampleRate : -1.0;
+}
+
+std::shared_ptr<const NVClipCache::Summary> NVClipCache::getSummary(const juce::File& file, int framesPerPoint)
+{
+    framesPerPoint = juce::jmax(1, framesPerPoint);
+    const auto samples = get(file);
+    if (samples == nullptr)
+        return nullptr;
+    const auto path = file.getFullPathName();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = entries.find(path);
+        if (it != entries.end() && it->second.samples == samples && it->second.summary != nullptr
+            && it->second.summary->framesPerPoint == framesPerPoint)
+            return it->second.summary;
+    }
+    auto summary = std::make_shared<Summary>();
+    summary->framesPerPoint = framesPerPoint;
+    for (int c = 0; c < samples->getNumChannels(); ++c)
+    {
+        auto& points = summary->channels.emplace_back();
+        const auto* data = samples->getReadPointer(c);
+        for (int from = 0; from < samples->getNumSamples(); from += framesPerPoint)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax(
+                data + from, juce::jmin(framesPerPoint, samples->getNumSamples() - from));
+            points.emplace_back(range.getStart(), range.getEnd());
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = entries.find(path);
+    if (it != entries.end() && it->second.samples == samples)
+        it->second.summary = summary;
+    return summary;
+}
+
+void NVClipCache::putPending(const juce::File& file, Samples samples, double sampleRate)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    entries[file.getFullPathName()] = Entry { std::move(samples), sampleRate, {}, true, ++useCounter, nullptr };
+}
+
+void NVClipCache::fileWritten(const juce::File& file, bool written)
+{
+    if (!written)
+        return; // the memory stays the truth until the file is written
+    const auto stamp = stampOf(file);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = entries.find(file.getFullPathName());
+    if (it != entries.end() && it->second.pending)
+    {
+        it->second.pending = false;
+        it->second.stamp = stamp;
+    }
+}
+
+void NVClipCache::forgetFolder(const juce::File& folder)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = entries.begin(); it != entries.end();)
+        it = juce::File(it->first).isAChildOf(folder) ? entries.erase(it) : std::next(it);
+}
+
+void NVClipCache::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.clear();
+}
+
+int NVClipCache::getDecodeCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return decodes;
+}
+
+juce::int64 NVClipCache::getBytesHeld() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    juce::int64 bytes = 0;
+    for (auto& [path, entry] : entries)
+        bytes += (juce::int64) entry.samples->getNumChannels() * entry.samples->getNumSamples()
+                 * (juce::int64) sizeof(float);
+    return bytes;
+}
+
+void NVClipCache::setSpareBytes(juce::int64 bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    spareBytes = bytes;
+    trim();
+}
+
+void NVClipCache::trim()
+{
+    // Samples only this cache holds (no clip plays them): kept for an undo,
+    // up to the spare size, the most recently used first.
+    std::vector<std::map<juce::String, Entry>::iterator> spare;
+    juce::int64 bytes = 0;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!it->second.pending && it->second.samples.use_count() == 1)
+        {
+            spare.push_back(it);
+            bytes += (juce::int64) it->second.samples->getNumChannels() * it->second.samples->getNumSamples()
+                     * (juce::int64) sizeof(float);
+        }
+    std::sort(spare.begin(), spare.end(), [](auto a, auto b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto it : spare)
+    {
+        if (bytes <= spareBytes)
+            break;
+        bytes -= (juce::int64) it->second.samples->getNumChannels() * it->second.samples->getNumSamples()
+                 * (juce::int64) sizeof(float);
+        entries.erase(it);
+    }
+}
