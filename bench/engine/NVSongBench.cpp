@@ -10,6 +10,7 @@
 //
 // usage: song_bench [TAKES]   (default 20)
 #include "bench/NVBenchSongs.h"
+#include "engine/NVBackgroundWriter.h"
 #include "tests/support/NVScriptedDialogs.h"
 
 #include <cstdio>
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
         status = 1;
     }
 
-    std::vector<double> open, clear, unzip, save, zip, move, undo;
+    std::vector<double> open, onDisk, clear, unzip, save, zip, move, undo;
     for (int r = 0; r < runs && status == 0; ++r)
     {
         unzipped.deleteRecursively();
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
         clear.push_back(NVBench::timeOf([&] { engine->newSong(); }));
         NVSong* song = nullptr;
         open.push_back(NVBench::timeOf([&] { song = engine->loadSong(archive.getFullPathName()); }));
+        // The audio files reach the temp folder behind the open: until every one is there.
+        onDisk.push_back(open.back() + NVBench::timeOf([] { NVBackgroundWriter::global().waitForAll(); }));
         if (song == nullptr || song->getNumTracks() != takes + 1 || u.seconds < 0.0)
         {
             std::fprintf(stderr, "the song did not open\n");
@@ -123,6 +126,7 @@ int main(int argc, char** argv)
         std::printf("open\n");
         row("newSong (empties the temp folder)", NVBench::median(clear));
         row("loadSong, archive to playable", NVBench::median(open));
+        row("  and every file on disk", NVBench::median(onDisk));
         row("unzip -o", NVBench::median(unzip));
         row("ratio", NVBench::median(open) / NVBench::median(unzip), "");
         std::printf("save\n");
