@@ -23,11 +23,16 @@ namespace
         int fd;
     };
 
-    bool writeAll(int fd, const char* data, size_t size)
+    // In slices, so that a cancel stops it soon.
+    constexpr size_t slice = 1 << 20;
+
+    bool writeAll(int fd, const char* data, size_t size, const std::atomic<bool>& stop)
     {
         while (size > 0)
         {
-            const auto n = ::write(fd, data, size);
+            if (stop)
+                return false;
+            const auto n = ::write(fd, data, std::min(size, slice));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -39,12 +44,15 @@ namespace
     }
 
     // Copies by the kernel where it can, else through a buffer.
-    bool copyRange(int from, juce::int64 offset, juce::int64 length, int to)
+    bool copyRange(int from, juce::int64 offset, juce::int64 length, int to, const std::atomic<bool>& stop)
     {
         auto in = (off64_t) offset;
         while (length > 0)
         {
-            const auto n = ::copy_file_range(from, &in, to, nullptr, (size_t) length, 0);
+            if (stop)
+                return false;
+            const auto n =
+                ::copy_file_range(from, &in, to, nullptr, (size_t) juce::jmin<juce::int64>(length, slice), 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -58,7 +66,7 @@ namespace
                 ::pread(from, buffer.data(), (size_t) juce::jmin<juce::int64>(length, (juce::int64) buffer.size()), in);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0 || !writeAll(to, buffer.data(), (size_t) n))
+            if (n <= 0 || !writeAll(to, buffer.data(), (size_t) n, stop))
                 return false;
             in += n;
             length -= n;
@@ -70,6 +78,7 @@ namespace
 struct NVBackgroundWriter::Job
 {
     juce::File file;
+    bool removeFolder = false; // delete `file`, a folder, with everything in it
     std::shared_ptr<const juce::MemoryBlock> bytes;
     std::shared_ptr<Descriptor> source;
     juce::int64 offset = 0, length = 0;
@@ -137,12 +146,14 @@ void NVBackgroundWriter::copy(const juce::File& file, const juce::File& source, 
 
 bool NVBackgroundWriter::perform(Job& job)
 {
+    if (job.removeFolder)
+        return job.file.deleteRecursively();
     const int fd = ::open(job.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = job.bytes != nullptr ? writeAll(fd, (const char*) job.bytes->getData(), job.bytes->getSize())
+    bool ok = job.bytes != nullptr ? writeAll(fd, (const char*) job.bytes->getData(), job.bytes->getSize(), stopCurrent)
                                    : job.source != nullptr && job.source->fd >= 0
-                                         && copyRange(job.source->fd, job.offset, job.length, fd);
+                                         && copyRange(job.source->fd, job.offset, job.length, fd, stopCurrent);
     ok = ::close(fd) == 0 && ok;
     return ok;
 }
@@ -160,14 +171,18 @@ void NVBackgroundWriter::run()
         current = queue.front();
         queue.pop_front();
         auto job = current;
+        stopCurrent = false;
         lock.unlock();
         const bool written = perform(*job);
-        if (!written)
+        const bool stopped = stopCurrent.exchange(false);
+        if (stopped && !job->removeFolder)
+            job->file.deleteFile(); // cancelled: no half-written file stays
+        else if (!written && !job->removeFolder)
             NVLog::write("Could not write " + job->file.getFullPathName() + " (it is tried again before a save)");
-        if (job->done)
+        if (job->done && !stopped)
             job->done(job->file, written);
         lock.lock();
-        if (!written)
+        if (!written && !stopped && !job->removeFolder)
             failed.push_back(job);
         current.reset();
         changed.notify_all();
@@ -231,10 +246,31 @@ void NVBackgroundWriter::cancelAll()
     std::deque<std::shared_ptr<Job>> dropped;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        dropped.swap(queue);
+        // Writes go (and their files with them); folder removals stay queued.
+        std::deque<std::shared_ptr<Job>> kept;
+        for (auto& job : queue)
+            (job->removeFolder ? kept : dropped).push_back(job);
+        queue.swap(kept);
+        for (auto& job : failed)
+            dropped.push_back(job);
         failed.clear();
-        changed.wait(lock, [this] { return current == nullptr; });
+        if (current != nullptr && !current->removeFolder)
+            stopCurrent = true;
+        changed.wait(lock, [this] { return current == nullptr || current->removeFolder; });
     }
+    changed.notify_all();
     for (auto& job : dropped)
         job->file.deleteFile();
+}
+
+void NVBackgroundWriter::removeFolder(const juce::File& folder)
+{
+    auto job = std::make_shared<Job>();
+    job->file = folder;
+    job->removeFolder = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(std::move(job));
+    }
+    changed.notify_all();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,9 +44,12 @@ public:
     // once more; false when some file could still not be written (the reason
     // in `error`).
     bool waitForAll(juce::String* error = nullptr);
-    // Drops every queued file (deleting what was created for it) and returns
-    // once the file being written, if any, is done. For a folder about to be emptied.
+    // Drops every queued file (deleting what was created for it), stops the
+    // file being written (deleting it too) and returns. For a folder about to
+    // be emptied. Folders queued for removal are still removed.
     void cancelAll();
+    // Deletes a folder and everything in it, behind.
+    void removeFolder(const juce::File& folder);
     bool isPending(const juce::File& file) const;
     bool isIdle() const;
 
@@ -53,8 +57,9 @@ private:
     struct Job;
     void run();
     void enqueue(std::shared_ptr<Job> job);
-    static bool perform(Job& job);
+    bool perform(Job& job);
 
+    std::atomic<bool> stopCurrent { false };
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::shared_ptr<Job>> queue;

@@ -296,6 +296,14 @@ juce::String NVManager::getCurrentGroovesTempFolder(bool recreate)
     // Files still being written behind the last song opened go with it.
     NVBackgroundWriter::global().cancelAll();
     NVClipCache::global().forgetFolder(folder);
+    // The old folder is moved aside at once and emptied behind (as are any
+    // left by a program that ended before it could empty them).
+    const auto songs = folder.getParentDirectory();
+    for (const auto& old : songs.findChildFiles(juce::File::findDirectories, false, ".temp-old-*"))
+        NVBackgroundWriter::global().removeFolder(old);
+    const auto aside = songs.getChildFile(".temp-old-" + juce::Uuid().toString());
+    if (folder.isDirectory() && folder.moveFileTo(aside))
+        NVBackgroundWriter::global().removeFolder(aside);
     if (folder.exists() && !folder.deleteRecursively())
     {
         getDialogHost().showMessageBox(NVDialogHost::Icon::warning, "Warning",
@@ -803,8 +811,10 @@ NVManager::~NVManager()
     recording.reset();
     recorder.reset();
 
-    // The song goes before the instruments its tracks point to.
+    // The song goes before the instruments its tracks point to. Its files
+    // still being written behind its open are not needed any more.
     setCurrentSong(nullptr);
+    NVBackgroundWriter::global().cancelAll();
     instruments.clear();
     tracks.reset();
     delete mAudioManager;

@@ -4,6 +4,8 @@
 #include "engine/NVParallel.h"
 #include "engine/NVZipFormat.h"
 
+#include <mutex>
+#include <new>
 #include <vector>
 
 bool NVSongArchive::isPlainFileName(const juce::String& name)
@@ -19,16 +21,88 @@ bool NVSongArchive::isAudioName(const juce::String& name)
 
 namespace
 {
+    // Large buffers, taken and given back while an archive is written: memory
+    // handed back to the system and taken again would stall every thread's
+    // page faults (the program's message loop among them).
+    class Buffers
+    {
+    public:
+        struct Buffer
+        {
+            std::unique_ptr<char[]> data;
+            size_t capacity = 0;
+            size_t size = 0;
+        };
+
+        // A buffer of at least `size` bytes; null when there is no memory for it.
+        std::unique_ptr<Buffer> take(size_t size)
+        {
+            std::unique_ptr<Buffer> buffer;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                auto best = spare.end();
+                for (auto it = spare.begin(); it != spare.end(); ++it)
+                    if ((*it)->capacity >= size && (best == spare.end() || (*it)->capacity < (*best)->capacity))
+                        best = it;
+                if (best == spare.end() && !spare.empty())
+                    best = spare.begin();
+                if (best != spare.end())
+                {
+                    buffer = std::move(*best);
+                    spare.erase(best);
+                }
+            }
+            if (buffer == nullptr)
+                buffer = std::make_unique<Buffer>();
+            if (buffer->capacity < size)
+            {
+                buffer->data.reset(new (std::nothrow) char[size]);
+                buffer->capacity = buffer->data != nullptr ? size : 0;
+                if (buffer->data == nullptr)
+                    return nullptr;
+            }
+            buffer->size = size;
+            return buffer;
+        }
+
+        void give(std::unique_ptr<Buffer> buffer)
+        {
+            if (buffer == nullptr)
+                return;
+            const std::lock_guard<std::mutex> lock(mutex);
+            spare.push_back(std::move(buffer));
+        }
+
+    private:
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Buffer>> spare;
+    };
+
     // One entry, packed and ready to go into the archive.
     struct Packed
     {
         NVZip::Entry entry;
-        juce::MemoryBlock data; // as it goes into the archive
+        std::unique_ptr<Buffers::Buffer> data; // as it goes into the archive
         bool asOgg = false;
         juce::String error;
     };
 
-    Packed pack(const NVSongArchive::Entry& source)
+    bool readWhole(const juce::File& file, Buffers::Buffer& buffer)
+    {
+        juce::FileInputStream in(file);
+        if (!in.openedOk())
+            return false;
+        for (size_t done = 0; done < buffer.size;)
+        {
+            const int n = in.read(buffer.data.get() + done, (int) std::min<size_t>(buffer.size - done, 1 << 30));
+            if (n <= 0)
+                return false;
+            done += (size_t) n;
+        }
+        return in.isExhausted();
+    }
+
+    Packed pack(const NVSongArchive::Entry& source, Buffers& buffers)
     {
         Packed packed;
         auto file = source.file;
@@ -44,31 +118,42 @@ namespace
                 packed.asOgg = true;
             }
         }
-        if (!file.existsAsFile() || !file.loadFileAsData(packed.data))
+        const auto size = file.existsAsFile() ? (size_t) file.getSize() : 0;
+        packed.data = buffers.take(size);
+        if (!file.existsAsFile() || packed.data == nullptr || !readWhole(file, *packed.data))
         {
+            buffers.give(std::move(packed.data));
             packed.error = "can't read " + file.getFullPathName();
             return packed;
         }
         auto& e = packed.entry;
-        e.size = packed.data.getSize();
-        e.crc = NVZip::crc32(0, packed.data.getData(), packed.data.getSize());
+        e.size = size;
+        e.crc = NVZip::crc32(0, packed.data->data.get(), size);
         e.flags = 1 << 11; // UTF-8 names
         NVZip::setTime(e, file.getLastModificationTime());
         // Deflated, but audio only when that saves enough to be worth inflating.
-        juce::MemoryBlock deflated;
         e.method = NVZip::stored;
         const bool audio = NVSongArchive::isAudioName(e.name) || e.name.endsWithIgnoreCase(".ogg");
-        if (!NVZip::deflate(packed.data.getData(), packed.data.getSize(), NVSongArchive::compressionLevel, deflated))
+        auto deflated = buffers.take(NVZip::deflateBound(size));
+        const auto deflatedSize = deflated != nullptr
+                                      ? NVZip::deflate(packed.data->data.get(), size, NVSongArchive::compressionLevel,
+                                                       deflated->data.get(), deflated->size)
+                                      : 0;
+        if (deflatedSize == 0)
         {
+            buffers.give(std::move(deflated));
+            buffers.give(std::move(packed.data));
             packed.error = "out of memory packing " + file.getFullPathName();
             return packed;
         }
-        if (!audio || (double) deflated.getSize() <= (double) e.size * (1.0 - NVSongArchive::leastAudioSaving))
+        if (!audio || (double) deflatedSize <= (double) size * (1.0 - NVSongArchive::leastAudioSaving))
         {
             e.method = NVZip::deflated;
-            packed.data.swapWith(deflated);
+            deflated->size = deflatedSize;
+            std::swap(packed.data, deflated);
         }
-        e.compressedSize = packed.data.getSize();
+        buffers.give(std::move(deflated));
+        e.compressedSize = packed.data->size;
         return packed;
     }
 
@@ -109,8 +194,9 @@ bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& t
         }
         const auto start = stream->getPosition();
         // Packed a few at a time, written in order.
+        Buffers buffers;
         const bool packedAll = NVParallel::inOrder<Packed>(
-            entries.size(), 4, [&entries](int i) { return pack(entries.getReference(i)); },
+            entries.size(), 4, [&entries, &buffers](int i) { return pack(entries.getReference(i), buffers); },
             [&](int i, Packed& p)
             {
                 const auto offset = (juce::uint64)(stream->getPosition() - start);
@@ -122,7 +208,9 @@ bool NVSongArchive::write(const juce::Array<Entry>& entries, const juce::File& t
                     return false;
                 p.entry.headerOffset = offset;
                 NVZip::writeLocalHeader(*stream, p.entry);
-                if (!stream->write(p.data.getData(), p.data.getSize()))
+                const bool wrote = stream->write(p.data->data.get(), p.data->size);
+                buffers.give(std::move(p.data));
+                if (!wrote)
                 {
                     error = "can't write " + temp.getFile().getFullPathName();
                     return false;

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -69,12 +70,14 @@ namespace
     };
     struct Compressor
     {
-        explicit Compressor(int level)
-            : c(libdeflate_alloc_compressor(level))
+        explicit Compressor(int compressionLevel)
+            : c(libdeflate_alloc_compressor(compressionLevel))
+            , level(compressionLevel)
         {
         }
         ~Compressor() { libdeflate_free_compressor(c); }
         libdeflate_compressor* c;
+        int level;
     };
 }
 
@@ -194,14 +197,26 @@ namespace NVZip
         }
         else
         {
-            juce::MemoryBlock packed((size_t) entry.compressedSize, false);
-            if (entry.compressedSize > 0 && !readAt(in, offset, packed.getData(), packed.getSize()))
+            // Read into a buffer this thread keeps for the next entry: large
+            // blocks given back and taken again would stall every thread's
+            // page faults (the program's message loop among them).
+            static thread_local std::unique_ptr<char[]> packed;
+            static thread_local size_t capacity = 0;
+            const auto packedSize = (size_t) entry.compressedSize;
+            if (capacity < packedSize)
+            {
+                packed.reset(new (std::nothrow) char[packedSize]);
+                capacity = packed != nullptr ? packedSize : 0;
+                if (packed == nullptr)
+                    return "out of memory";
+            }
+            if (packedSize > 0 && !readAt(in, offset, packed.get(), packedSize))
                 return "can't read " + entry.name;
             static thread_local Decompressor decompressor;
             if (decompressor.d == nullptr)
                 return "out of memory";
-            if (libdeflate_deflate_decompress(decompressor.d, packed.getData(), packed.getSize(), out.getData(),
-                                              out.getSize(), nullptr)
+            if (libdeflate_deflate_decompress(decompressor.d, packed.get(), packedSize, out.getData(), out.getSize(),
+                                              nullptr)
                 != LIBDEFLATE_SUCCESS)
                 return "can't unpack " + entry.name;
         }
@@ -214,18 +229,19 @@ namespace NVZip
         return libdeflate_crc32(crc, data, size);
     }
 
-    bool deflate(const void* data, size_t size, int level, juce::MemoryBlock& out)
+    size_t deflateBound(size_t size)
     {
-        Compressor compressor(level);
-        if (compressor.c == nullptr)
-            return false;
-        juce::MemoryBlock packed(libdeflate_deflate_compress_bound(compressor.c, size), false);
-        const auto written = libdeflate_deflate_compress(compressor.c, data, size, packed.getData(), packed.getSize());
-        if (written == 0)
-            return false;
-        packed.setSize(written);
-        out.swapWith(packed);
-        return true;
+        return libdeflate_deflate_compress_bound(nullptr, size);
+    }
+
+    size_t deflate(const void* data, size_t size, int level, void* out, size_t capacity)
+    {
+        static thread_local std::unique_ptr<Compressor> compressor;
+        if (compressor == nullptr || compressor->level != level)
+            compressor = std::make_unique<Compressor>(level);
+        if (compressor->c == nullptr)
+            return 0;
+        return libdeflate_deflate_compress(compressor->c, data, size, out, capacity);
     }
 
     namespace

@@ -51,9 +51,11 @@ namespace NVZip
 
     juce::uint32 crc32(juce::uint32 crc, const void* data, size_t size);
 
-    // `data` deflated at `level` (libdeflate's levels) into `out`; false when
-    // there is no memory for it (out then unchanged).
-    bool deflate(const void* data, size_t size, int level, juce::MemoryBlock& out);
+    // The most bytes deflate may make of `size` bytes.
+    size_t deflateBound(size_t size);
+    // `data` deflated at `level` (libdeflate's levels) into `out`, which holds
+    // deflateBound(size) bytes; the bytes made, 0 when there is no memory for it.
+    size_t deflate(const void* data, size_t size, int level, void* out, size_t capacity);
 
     // Records of a new archive. Names are written as UTF-8 (flag bit 11);
     // sizes and offsets must fit 32 bits (see fitsClassicZip).

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -119,6 +121,9 @@ void NVGuiDialogs::runLongWork(const std::function<void(const Report&)>& work)
     std::thread worker(
         [&]
         {
+            // A step behind the message thread (the helpers it starts inherit
+            // this), so that the window stays quick on a busy machine.
+            ::setpriority(PRIO_PROCESS, (id_t)::gettid(), ::getpriority(PRIO_PROCESS, (id_t)::gettid()) + 4);
             try
             {
                 work(

@@ -7,7 +7,8 @@
 // samples, and the peak of rendering a one-second song (the program's own).
 //
 // usage: render_bench [NADAVO]   (default: the `nadavo` beside this program)
-// With NADAVO_BENCH_KEEP=FOLDER the songs and their WAV files are kept there.
+// With NADAVO_BENCH_KEEP=FOLDER the songs and their WAV files are kept there,
+// with two more: one with an instrument track, plain and compressed.
 #include "bench/NVBenchSongs.h"
 #include "tests/support/NVScriptedDialogs.h"
 
@@ -33,6 +34,43 @@ namespace
         made = made && engine->saveCurrentSong(true, false);
         engine->setDialogHost(nullptr);
         NVManager::kill();
+        return made;
+    }
+
+    // For NADAVO_BENCH_KEEP: the song with an instrument track (a note on
+    // every beat through the Tabla's engine), saved plain and compressed.
+    bool makeInstrumentSongs(const juce::File& soundtrack, const juce::File& take, const juce::File& folder)
+    {
+        NVScriptedDialogs dialogs;
+        auto* engine = NVManager::getInstance();
+        engine->setDialogHost(&dialogs);
+        engine->prepareToPlay(512, NVBench::rate);
+        juce::MidiMessageSequence beats;
+        for (int beat = 0; beat < seconds * 2; ++beat)
+        {
+            beats.addEvent(juce::MidiMessage::noteOn(1, 38 + beat % 8, (juce::uint8) 100), beat * 480);
+            beats.addEvent(juce::MidiMessage::noteOff(1, 38 + beat % 8), beat * 480 + 240);
+        }
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote(480);
+        midi.addTrack(beats);
+        const auto midiFile = folder.getChildFile("beats.mid");
+        {
+            midiFile.deleteFile();
+            juce::FileOutputStream out(midiFile);
+            midi.writeTo(out);
+        }
+        dialogs.chooseNext(folder.getChildFile("instruments.nvz"));
+        dialogs.chooseNext(folder.getChildFile("compressed.nvz"));
+        const bool made =
+            engine->newSoundtrackSong(soundtrack.getFullPathName())
+            && engine->dragFileToTrack(1, 0, take.getFullPathName(), "take", 0, true, false)
+            && engine->appendTrack("Tabla") == 2
+            && engine->dragFileToTrackAt(2, 0, midiFile.getFullPathName(), "beats", seconds * 8, true, false)
+            && engine->saveCurrentSong(true, false) && engine->saveCurrentSong(true, true);
+        engine->setDialogHost(nullptr);
+        NVManager::kill();
+        midiFile.deleteFile();
         return made;
     }
 
@@ -130,8 +168,12 @@ int main(int argc, char** argv)
     // NADAVO_BENCH_KEEP=FOLDER keeps the songs made, to render them again.
     const auto keep = juce::SystemStats::getEnvironmentVariable("NADAVO_BENCH_KEEP", {});
     if (keep.isNotEmpty())
+    {
         for (const auto& f : { both, alone, second, soundtrack, take })
             f.copyFileTo(juce::File(keep).getChildFile(f.getFileName()));
+        if (!makeInstrumentSongs(soundtrack, take, juce::File(keep)))
+            std::fprintf(stderr, "could not make the songs with an instrument track\n");
+    }
     work.deleteRecursively();
     return status;
 }

@@ -2,8 +2,8 @@
 // window opens and saves a singer's whole song (a three-minute soundtrack and
 // 20 three-minute takes): a 5 ms timer records the largest gap between its
 // ticks during each operation. The real main panel and the program's own
-// dialog host (progress windows and all) run under a display; run it under
-// xvfb-run.
+// dialog host (progress windows and all) run under a display with a window
+// manager: bench/ui/message_gap_bench.sh runs it so.
 //
 // usage: message_gap_bench [TAKES]   (default 20)
 #include "bench/NVBenchSongs.h"
@@ -90,6 +90,30 @@ int main(int argc, char** argv)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 
         GapTimer gaps;
+        // The yardsticks: the loop doing nothing else for two seconds, on this
+        // machine now, and while another program (unzip, then zip) does the
+        // same file work as the open and the save.
+        gaps.begin();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2000);
+        const double idleGap = gaps.end();
+        auto besideTool = [&gaps](const juce::StringArray& command)
+        {
+            juce::ChildProcess tool;
+            gaps.begin();
+            if (!tool.start(command, 0))
+                return -1.0;
+            while (tool.isRunning())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            return gaps.end();
+        };
+        const auto unzipped = work.getChildFile("unzipped");
+        const double unzipGap =
+            besideTool({ "unzip", "-o", "-q", archive.getFullPathName(), "-d", unzipped.getFullPathName() });
+        auto zipCommand = juce::StringArray { "zip", "-5", "-j", "-q", work.getChildFile("z.zip").getFullPathName() };
+        for (const auto& f : unzipped.findChildFiles(juce::File::findFiles, false))
+            zipCommand.add(f.getFullPathName());
+        const double zipGap = besideTool(zipCommand);
+        unzipped.deleteRecursively();
         std::vector<double> openGap, openTime, saveGap, saveTime;
         for (int r = 0; r < runs && status == 0; ++r)
         {
@@ -116,6 +140,9 @@ int main(int argc, char** argv)
                         NVBench::median(openTime), NVBench::median(openGap));
             std::printf("  save: %.2f s, longest gap of the message loop %.0f ms (median of the runs)\n",
                         NVBench::median(saveTime), NVBench::median(saveGap));
+            std::printf("  yardsticks, the loop doing nothing else: idle for 2 s %.0f ms, while unzip -o runs %.0f ms, "
+                        "while zip -5 runs %.0f ms\n",
+                        idleGap, unzipGap, zipGap);
             std::printf("  largest gap of all runs: open %.0f ms, save %.0f ms\n",
                         *std::max_element(openGap.begin(), openGap.end()),
                         *std::max_element(saveGap.begin(), saveGap.end()));

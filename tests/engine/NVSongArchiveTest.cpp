@@ -247,6 +247,8 @@ TEST_F(Archives, ANewSongStopsTheWritesOfTheSongBefore)
     ASSERT_NE(engine->newSong(), nullptr);
     ASSERT_TRUE(NVBackgroundWriter::global().waitForAll());
     EXPECT_EQ(temp.findChildFiles(juce::File::findFiles, false).size(), 0);
+    // The folder of the song before was moved aside and emptied behind.
+    EXPECT_EQ(temp.getParentDirectory().findChildFiles(juce::File::findDirectories, false, ".temp-old-*").size(), 0);
 }
 
 TEST_F(Archives, ADamagedEntryOpensWithAWarningAndIsNeverSavedOverTheOriginal)
