@@ -179,12 +179,15 @@ void NVBackgroundWriter::run()
             job->file.deleteFile(); // cancelled: no half-written file stays
         else if (!written && !job->removeFolder)
             NVLog::write("Could not write " + job->file.getFullPathName() + " (it is tried again before a save)");
-        if (job->done && !stopped)
-            job->done(job->file, written);
         lock.lock();
         if (!written && !stopped && !job->removeFolder)
             failed.push_back(job);
         current.reset();
+        lock.unlock();
+        // Told once the file no longer counts as pending (see NVClipCache::putPending).
+        if (job->done && !stopped)
+            job->done(job->file, written);
+        lock.lock();
         changed.notify_all();
     }
 }

@@ -185,8 +185,14 @@ std::shared_ptr<const NVClipCache::Summary> NVClipCache::getSummary(const juce::
 
 void NVClipCache::putPending(const juce::File& file, Samples samples, double sampleRate)
 {
+    if (samples == nullptr)
+        return;
     std::lock_guard<std::mutex> lock(mutex);
-    entries[file.getFullPathName()] = Entry { std::move(samples), sampleRate, {}, true, ++useCounter, nullptr };
+    // The writer tells of a file written while holding it as pending: one it
+    // no longer holds is on disk already, and is known by what the disk holds.
+    const bool written = !NVBackgroundWriter::global().isPending(file);
+    entries[file.getFullPathName()] =
+        Entry { std::move(samples), sampleRate, written ? stampOf(file) : Stamp {}, !written, ++useCounter, nullptr };
 }
 
 void NVClipCache::fileWritten(const juce::File& file, bool written)

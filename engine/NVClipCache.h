@@ -45,7 +45,8 @@ public:
     // A summary of the file for drawing, made once per decoded file.
     std::shared_ptr<const Summary> getSummary(const juce::File& file, int framesPerPoint = 256);
 
-    // Opening a song: `samples` are the content `file` is about to get.
+    // Opening a song: `samples` are the content `file` has or is getting from
+    // the background writer (which calls fileWritten once it is on disk).
     void putPending(const juce::File& file, Samples samples, double sampleRate);
     // The pending file is now on disk in full (or its write failed and the
     // memory stays the truth until it is written).

@@ -64,6 +64,10 @@ namespace
             left -= n;
         }
         job.damaged = crc != e.crc;
+        // Copied into the folder while it is decoded.
+        NVBackgroundWriter::global().copy(job.file, archive, offset, (juce::int64) e.size,
+                                          [](const juce::File& f, bool written)
+                                          { NVClipCache::global().fileWritten(f, written); });
         double rate = 0.0;
         const auto size = (juce::int64) e.size;
         auto samples = NVClipCache::decode(
@@ -74,11 +78,7 @@ namespace
                     true);
             },
             NVClipCache::isWavName(job.file.getFileName()), &rate);
-        if (samples != nullptr)
-            NVClipCache::global().putPending(job.file, std::move(samples), rate);
-        NVBackgroundWriter::global().copy(job.file, archive, offset, (juce::int64) e.size,
-                                          [](const juce::File& f, bool written)
-                                          { NVClipCache::global().fileWritten(f, written); });
+        NVClipCache::global().putPending(job.file, std::move(samples), rate);
     }
 
     // Audio to decode from memory: deflated WAV or AIFF, or Ogg Vorbis.
@@ -117,13 +117,14 @@ namespace
             reader.reset();
             bytes = std::make_shared<juce::MemoryBlock>(std::move(encoded));
         }
+        // Written while it is decoded: the bytes go as soon as both are done.
+        writeBehind(job.file, bytes);
         double rate = 0.0;
         const auto* block = bytes.get();
         auto samples = NVClipCache::decode([block] { return std::make_unique<juce::MemoryInputStream>(*block, false); },
                                            wav, &rate);
-        if (samples != nullptr)
-            NVClipCache::global().putPending(job.file, std::move(samples), rate);
-        writeBehind(job.file, std::move(bytes));
+        bytes.reset();
+        NVClipCache::global().putPending(job.file, std::move(samples), rate);
     }
 
     void unpackEntry(juce::InputStream& in, const juce::File& archive, Job& job)

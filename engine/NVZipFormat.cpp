@@ -197,19 +197,10 @@ namespace NVZip
         }
         else
         {
-            // Read into a buffer this thread keeps for the next entry: large
-            // blocks given back and taken again would stall every thread's
-            // page faults (the program's message loop among them).
-            static thread_local std::unique_ptr<char[]> packed;
-            static thread_local size_t capacity = 0;
             const auto packedSize = (size_t) entry.compressedSize;
-            if (capacity < packedSize)
-            {
-                packed.reset(new (std::nothrow) char[packedSize]);
-                capacity = packed != nullptr ? packedSize : 0;
-                if (packed == nullptr)
-                    return "out of memory";
-            }
+            std::unique_ptr<char[]> packed(new (std::nothrow) char[juce::jmax((size_t) 1, packedSize)]);
+            if (packed == nullptr)
+                return "out of memory";
             if (packedSize > 0 && !readAt(in, offset, packed.get(), packedSize))
                 return "can't read " + entry.name;
             static thread_local Decompressor decompressor;

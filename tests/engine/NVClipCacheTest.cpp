@@ -1,5 +1,6 @@
 #include "engine/NVClipCache.h"
 #include "engine/NVAudioTrack.h"
+#include "engine/NVBackgroundWriter.h"
 #include "tests/engine/NVEditingFixture.h"
 #include "tests/support/NVTestEnvironment.h"
 
@@ -97,7 +98,15 @@ TEST_F(ClipCache, AFileThatChangedOnDiskIsDecodedAgain)
 
 TEST_F(ClipCache, SamplesOfAFileStillBeingWrittenAreServedFromMemory)
 {
+    // As an open does: the file goes to the writer (behind a large one), its samples here.
+    auto& writer = NVBackgroundWriter::global();
+    juce::MemoryBlock wav;
+    ASSERT_TRUE(file.loadFileAsData(wav));
     const auto coming = folder.getChildFile("coming.wav");
+    writer.write(folder.getChildFile("large.bin"), std::make_shared<juce::MemoryBlock>(32 << 20, true));
+    writer.write(coming, std::make_shared<juce::MemoryBlock>(wav),
+                 [](const juce::File& f, bool written) { NVClipCache::global().fileWritten(f, written); });
+    // Samples that differ from the file's, to tell where they come from.
     auto samples = std::make_shared<juce::AudioBuffer<float>>(1, 10);
     samples->clear();
     samples->setSample(0, 3, 0.5f);
@@ -107,8 +116,7 @@ TEST_F(ClipCache, SamplesOfAFileStillBeingWrittenAreServedFromMemory)
     EXPECT_EQ(NVClipCache::global().getKnownSampleRate(coming), 48000.0);
 
     // Written: from now on it is known by what the disk holds.
-    ASSERT_TRUE(file.copyFileTo(coming));
-    NVClipCache::global().fileWritten(coming, true);
+    ASSERT_TRUE(writer.waitForAll());
     EXPECT_EQ(NVClipCache::global().get(coming), samples);
     EXPECT_EQ(decodes(), before);
     ASSERT_TRUE(NVTest::writeAudioFile(coming, 1, 1000, 44100, falling));
