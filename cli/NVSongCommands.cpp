@@ -3,6 +3,7 @@
 #include "cli/NVCommandLine.h"
 #include "cli/NVConsoleDialogs.h"
 #include "engine/NVAudioFileIO.h"
+#include "engine/NVBackgroundWriter.h"
 #include "engine/NVClipCache.h"
 #include "engine/NVExport.h"
 #include "engine/NVLoopContent.h"
@@ -176,12 +177,16 @@ struct NVSongCommands::Session
         : err(errors)
         , dialogs(errors)
     {
+        // The scratch temp folder is thrown away: its audio files are written
+        // only if something reads or saves them.
+        NVBackgroundWriter::global().setOnDemand(true);
         NVManager::getInstance()->setDialogHost(&dialogs);
     }
     ~Session()
     {
         NVManager::getInstance()->setDialogHost(nullptr);
         NVManager::kill();
+        NVBackgroundWriter::global().setOnDemand(false);
     }
     NVManager& engine() { return *NVManager::getInstance(); }
 

@@ -1,6 +1,7 @@
 #include "engine/NVBackgroundWriter.h"
 
 #include "engine/NVLog.h"
+#include "engine/NVZipFormat.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -82,6 +83,7 @@ struct NVBackgroundWriter::Job
     std::shared_ptr<const juce::MemoryBlock> bytes;
     std::shared_ptr<Descriptor> source;
     juce::int64 offset = 0, length = 0;
+    juce::int64 inflatedSize = -1; // the range is deflated: this many bytes once inflated
     Done done;
 };
 
@@ -144,10 +146,59 @@ void NVBackgroundWriter::copy(const juce::File& file, const juce::File& source, 
     enqueue(std::move(job));
 }
 
+void NVBackgroundWriter::inflate(const juce::File& file, const juce::File& source, juce::int64 offset,
+                                 juce::int64 packedSize, juce::int64 size, Done done)
+{
+    auto job = std::make_shared<Job>();
+    job->file = file;
+    job->source = std::make_shared<Descriptor>(source);
+    job->offset = offset;
+    job->length = packedSize;
+    job->inflatedSize = size;
+    job->done = std::move(done);
+    enqueue(std::move(job));
+}
+
+void NVBackgroundWriter::setOnDemand(bool demandOnly)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        onDemand = demandOnly;
+    }
+    changed.notify_all();
+}
+
+bool NVBackgroundWriter::isOnDemand() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return onDemand;
+}
+
+std::deque<std::shared_ptr<NVBackgroundWriter::Job>>::iterator NVBackgroundWriter::nextJob()
+{
+    if (!onDemand || demandAll > 0)
+        return queue.begin();
+    return std::find_if(queue.begin(), queue.end(), [this](const std::shared_ptr<Job>& j)
+                        { return j->removeFolder || demanded.count(j->file.getFullPathName()) > 0; });
+}
+
 bool NVBackgroundWriter::perform(Job& job)
 {
     if (job.removeFolder)
         return job.file.deleteRecursively();
+    if (job.inflatedSize >= 0)
+    {
+        // Read and inflated now, as it is written.
+        juce::MemoryBlock packed((size_t) juce::jmax<juce::int64>(1, job.length));
+        auto inflated = std::make_shared<juce::MemoryBlock>((size_t) juce::jmax<juce::int64>(1, job.inflatedSize));
+        if (job.source == nullptr || job.source->fd < 0
+            || ::pread(job.source->fd, packed.getData(), (size_t) job.length, (off_t) job.offset) != job.length
+            || !NVZip::inflate(packed.getData(), (size_t) job.length, inflated->getData(), (size_t) job.inflatedSize))
+            return false;
+        inflated->setSize((size_t) job.inflatedSize);
+        job.bytes = inflated;
+        job.source.reset();
+    }
     const int fd = ::open(job.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -165,11 +216,12 @@ void NVBackgroundWriter::run()
     std::unique_lock<std::mutex> lock(mutex);
     for (;;)
     {
-        changed.wait(lock, [this] { return quitting || !queue.empty(); });
+        changed.wait(lock, [this] { return quitting || nextJob() != queue.end(); });
         if (quitting)
             return;
-        current = queue.front();
-        queue.pop_front();
+        const auto next = nextJob();
+        current = *next;
+        queue.erase(next);
         auto job = current;
         stopCurrent = false;
         lock.unlock();
@@ -209,6 +261,9 @@ bool NVBackgroundWriter::isIdle() const
 void NVBackgroundWriter::waitFor(const juce::File& file)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    const auto path = file.getFullPathName();
+    demanded.insert(path);
+    changed.notify_all();
     changed.wait(lock,
                  [&]
                  {
@@ -216,12 +271,16 @@ void NVBackgroundWriter::waitFor(const juce::File& file)
                             && std::none_of(queue.begin(), queue.end(),
                                             [&](const std::shared_ptr<Job>& j) { return j->file == file; });
                  });
+    demanded.erase(demanded.find(path));
 }
 
 bool NVBackgroundWriter::waitForAll(juce::String* error)
 {
     std::unique_lock<std::mutex> lock(mutex);
+    ++demandAll;
+    changed.notify_all();
     changed.wait(lock, [this] { return current == nullptr && queue.empty(); });
+    --demandAll;
     // Failed writes once more, here, in order.
     auto retry = std::move(failed);
     failed.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 // Writes files of the song temp folder on a thread of its own, so that
@@ -38,6 +39,18 @@ public:
     // `file`; the source is opened now, so it may be replaced meanwhile.
     void copy(const juce::File& file, const juce::File& source, juce::int64 offset, juce::int64 length, Done done = {});
 
+    // Queues the deflated bytes of `source` from `offset` (`packedSize` of
+    // them), inflated to `size` bytes, as the whole content of `file`; the
+    // source is opened now.
+    void inflate(const juce::File& file, const juce::File& source, juce::int64 offset, juce::int64 packedSize,
+                 juce::int64 size, Done done = {});
+
+    // On demand, a file is written only once something waits for it (waitFor,
+    // waitForAll): for a process whose temp folder is thrown away unread, as
+    // the command-line tool's is. Off by default.
+    void setOnDemand(bool onDemand);
+    bool isOnDemand() const;
+
     // Returns once `file` is neither queued nor being written.
     void waitFor(const juce::File& file);
     // Returns once every queued file is written, after trying failed writes
@@ -58,6 +71,8 @@ private:
     void run();
     void enqueue(std::shared_ptr<Job> job);
     bool perform(Job& job);
+    // The next job to do, or end() (under the lock).
+    std::deque<std::shared_ptr<Job>>::iterator nextJob();
 
     std::atomic<bool> stopCurrent { false };
     mutable std::mutex mutex;
@@ -65,6 +80,9 @@ private:
     std::deque<std::shared_ptr<Job>> queue;
     std::deque<std::shared_ptr<Job>> failed;
     std::shared_ptr<Job> current;
+    bool onDemand = false;
+    int demandAll = 0;
+    std::multiset<juce::String> demanded; // files waited for
     bool quitting = false;
     std::thread thread;
 

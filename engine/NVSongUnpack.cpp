@@ -82,7 +82,7 @@ namespace
     }
 
     // Audio to decode from memory: deflated WAV or AIFF, or Ogg Vorbis.
-    void unpackAudio(juce::MemoryBlock&& read, Job& job, bool fromOgg)
+    void unpackAudio(juce::MemoryBlock&& read, Job& job, bool fromOgg, bool write)
     {
         auto bytes = std::make_shared<juce::MemoryBlock>(std::move(read));
         const bool wav = NVClipCache::isWavName(job.file.getFileName());
@@ -118,7 +118,8 @@ namespace
             bytes = std::make_shared<juce::MemoryBlock>(std::move(encoded));
         }
         // Written while it is decoded: the bytes go as soon as both are done.
-        writeBehind(job.file, bytes);
+        if (write)
+            writeBehind(job.file, bytes);
         double rate = 0.0;
         const auto* block = bytes.get();
         auto samples = NVClipCache::decode([block] { return std::make_unique<juce::MemoryInputStream>(*block, false); },
@@ -141,8 +142,17 @@ namespace
         job.error = NVZip::readEntry(in, e, bytes, job.damaged);
         if (job.error.isNotEmpty())
             return;
-        if (audio)
-            unpackAudio(std::move(bytes), job, fromOgg);
+        if (audio && !fromOgg && e.method == NVZip::deflated && NVBackgroundWriter::global().isOnDemand())
+        {
+            // Written only if something asks for it: inflated again then, never held meanwhile.
+            NVBackgroundWriter::global().inflate(job.file, archive, NVZip::dataOffset(in, e),
+                                                 (juce::int64) e.compressedSize, (juce::int64) e.size,
+                                                 [](const juce::File& f, bool written)
+                                                 { NVClipCache::global().fileWritten(f, written); });
+            unpackAudio(std::move(bytes), job, false, false);
+        }
+        else if (audio)
+            unpackAudio(std::move(bytes), job, fromOgg, true);
         else
             writeNow(job.file, bytes, job.error);
     }

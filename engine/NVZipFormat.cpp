@@ -203,16 +203,18 @@ namespace NVZip
                 return "out of memory";
             if (packedSize > 0 && !readAt(in, offset, packed.get(), packedSize))
                 return "can't read " + entry.name;
-            static thread_local Decompressor decompressor;
-            if (decompressor.d == nullptr)
-                return "out of memory";
-            if (libdeflate_deflate_decompress(decompressor.d, packed.get(), packedSize, out.getData(), out.getSize(),
-                                              nullptr)
-                != LIBDEFLATE_SUCCESS)
+            if (!inflate(packed.get(), packedSize, out.getData(), out.getSize()))
                 return "can't unpack " + entry.name;
         }
         damaged = crc32(0, out.getData(), out.getSize()) != entry.crc;
         return {};
+    }
+
+    bool inflate(const void* data, size_t size, void* out, size_t outSize)
+    {
+        static thread_local Decompressor decompressor;
+        return decompressor.d != nullptr
+               && libdeflate_deflate_decompress(decompressor.d, data, size, out, outSize, nullptr) == LIBDEFLATE_SUCCESS;
     }
 
     juce::uint32 crc32(juce::uint32 crc, const void* data, size_t size)

@@ -46,6 +46,10 @@ namespace NVZip
     // only the checksum disagrees (the bytes are then kept).
     juce::String readEntry(juce::InputStream& in, const Entry& entry, juce::MemoryBlock& out, bool& damaged);
 
+    // Inflates `size` deflated bytes into exactly `outSize` bytes; false when
+    // they are not that.
+    bool inflate(const void* data, size_t size, void* out, size_t outSize);
+
     // Whether an entry of this size may be read whole into memory.
     bool isReasonableSize(const Entry& entry);
 
