@@ -1,11 +1,86 @@
 #include "engine/NVExport.h"
 
 #include "engine/NVManager.h"
+#include "engine/NVParallel.h"
 #include "engine/NVTimeUnits.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+    // The bounce's tracks, rendered a run of blocks at a time. A block's mix is
+    // its tracks added in order into a cleared buffer, as NVSong::processSlice
+    // adds them: the same samples whether the tracks ran side by side or not.
+    class TrackBlocks
+    {
+    public:
+        static constexpr int run = 64;
+
+        TrackBlocks(NVSong& s, int blockSize)
+            : song(s)
+            , size(blockSize)
+        {
+            if (const auto* live = song.getLiveTracks())
+                tracks = *live;
+            int busy = 0;
+            for (auto* t : tracks)
+                busy += t->getPlugin() != nullptr || t->getNumEffects() > 0 ? 1 : 0;
+            sideBySide = busy >= 2 && NVParallel::workerCount((int) tracks.size()) > 1;
+            if (sideBySide)
+                for (size_t t = 0; t < tracks.size(); ++t)
+                    buffers.emplace_back(2, size * run);
+        }
+
+        // Renders up to `run` blocks from ticks [from, to) on; the number of blocks.
+        int render(double from, double to, double ticksPerBlock, double endTick, juce::uint64 position)
+        {
+            spans.clear();
+            for (double f = from, t = to; f < endTick && (int) spans.size() < (sideBySide ? run : 1);
+                 f = t, t += ticksPerBlock)
+                spans.push_back({ (juce::int64) f, (juce::int64) t });
+            start = position;
+            if (sideBySide)
+                NVParallel::forEach((int) tracks.size(),
+                                    [this](int t)
+                                    {
+                                        auto& buffer = buffers[(size_t) t];
+                                        for (size_t b = 0; b < spans.size(); ++b)
+                                        {
+                                            juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2,
+                                                                          (int) b * size, size);
+                                            view.clear();
+                                            tracks[(size_t) t]->renderInto(spans[b].first, spans[b].second,
+                                                                           start + (juce::uint64)(b * size), view);
+                                        }
+                                    });
+            return (int) spans.size();
+        }
+
+        // Adds block `b` of every track, in order, into `out`.
+        void mixInto(int b, juce::AudioBuffer<float>& out)
+        {
+            if (!sideBySide)
+            {
+                song.processSlice(spans[(size_t) b].first, spans[(size_t) b].second, start, out);
+                return;
+            }
+            for (auto& buffer : buffers)
+                for (int c = 0; c < out.getNumChannels(); ++c)
+                    out.addFrom(c, 0, buffer, c, b * size, size);
+        }
+
+    private:
+        NVSong& song;
+        int size;
+        std::vector<NVTrack*> tracks;
+        bool sideBySide = false;
+        std::vector<juce::AudioBuffer<float>> buffers;
+        std::vector<std::pair<juce::int64, juce::int64>> spans;
+        juce::uint64 start = 0;
+    };
+}
 
 NVExport::NVExport(NVManager& engine)
     : owner(engine)
@@ -84,21 +159,30 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
     const auto totalBlocks = (juce::int64) std::ceil(endTick / ticksPerBlock);
     const auto progressStep = juce::jmax((juce::int64) 1, totalBlocks / 100);
     juce::int64 blockNumber = 0;
-    for (double from = 0.0, to = ticksPerBlock; from < endTick; from = to, to += ticksPerBlock, ++blockNumber)
+    TrackBlocks tracks(*song, blockSize);
+    for (double from = 0.0, to = ticksPerBlock; from < endTick;)
     {
-        if (progressListener && blockNumber % progressStep == 0)
-            progressListener((double) blockNumber / (double) totalBlocks);
-        block.clear();
-        song->processSlice((juce::int64) from, (juce::int64) to, position, block);
-        block.applyGain(song->getVolume());
-        if (!writer->writeFromAudioSampleBuffer(block, 0, blockSize))
+        // A run of blocks, each track rendered through it on its own thread
+        // when several tracks have engines or effects to run.
+        const int count = tracks.render(from, to, ticksPerBlock, endTick, position);
+        for (int b = 0; b < count; ++b, from = to, to += ticksPerBlock, ++blockNumber)
         {
-            lastError = "Couldn't write all of the file " + file.getFullPathName();
-            written = false;
-            break;
+            if (progressListener && blockNumber % progressStep == 0)
+                progressListener((double) blockNumber / (double) totalBlocks);
+            block.clear();
+            tracks.mixInto(b, block);
+            block.applyGain(song->getVolume());
+            if (!writer->writeFromAudioSampleBuffer(block, 0, blockSize))
+            {
+                lastError = "Couldn't write all of the file " + file.getFullPathName();
+                written = false;
+                break;
+            }
+            position += (juce::uint64) blockSize;
+            playback.setPosition(position, (juce::int64) to, to / NVTimeUnits::ticksPerBeat);
         }
-        position += (juce::uint64) blockSize;
-        playback.setPosition(position, (juce::int64) to, to / NVTimeUnits::ticksPerBeat);
+        if (!written)
+            break;
     }
     writer.reset(); // completes the file
     if (progressListener && written)

@@ -42,6 +42,8 @@ public:
     // Audio thread: renders every published track into the output for the
     // ticks [from, to); samplePosition is where the block starts.
     void processSlice(juce::int64 from, juce::int64 to, juce::uint64 samplePosition, juce::AudioBuffer<float>& out);
+    // The tracks processSlice renders, in order (null before any is published).
+    const std::vector<NVTrack*>* getLiveTracks() const { return liveTracks.get(); }
     // Cuts every sounding note (under each track's lock; message thread).
     void resetSoundEngines();
 

@@ -8,7 +8,7 @@
 //
 // usage: render_bench [NADAVO]   (default: the `nadavo` beside this program)
 // With NADAVO_BENCH_KEEP=FOLDER the songs and their WAV files are kept there,
-// with two more: one with an instrument track, plain and compressed.
+// with two more: one with instrument tracks, plain and compressed.
 #include "bench/NVBenchSongs.h"
 #include "tests/support/NVScriptedDialogs.h"
 
@@ -37,8 +37,9 @@ namespace
         return made;
     }
 
-    // For NADAVO_BENCH_KEEP: the song with an instrument track (a note on
-    // every beat through the Tabla's engine), saved plain and compressed.
+    // For NADAVO_BENCH_KEEP: the song with two instrument tracks (a note on
+    // every beat through the Tabla's and the Dholak's engines), saved plain
+    // and compressed.
     bool makeInstrumentSongs(const juce::File& soundtrack, const juce::File& take, const juce::File& folder)
     {
         NVScriptedDialogs dialogs;
@@ -67,6 +68,8 @@ namespace
             && engine->dragFileToTrack(1, 0, take.getFullPathName(), "take", 0, true, false)
             && engine->appendTrack("Tabla") == 2
             && engine->dragFileToTrackAt(2, 0, midiFile.getFullPathName(), "beats", seconds * 8, true, false)
+            && engine->appendTrack("Dholak") == 3
+            && engine->dragFileToTrackAt(3, 4, midiFile.getFullPathName(), "offbeats", seconds * 8 - 8, true, false)
             && engine->saveCurrentSong(true, false) && engine->saveCurrentSong(true, true);
         engine->setDialogHost(nullptr);
         NVManager::kill();
