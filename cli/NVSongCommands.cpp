@@ -180,12 +180,15 @@ struct NVSongCommands::Session
         // The scratch temp folder is thrown away: its audio files are written
         // only if something reads or saves them.
         NVBackgroundWriter::global().setOnDemand(true);
+        // Plug-in formats start when a song first loads a plug-in.
+        NVManager::setPluginFormatsOnDemand(true);
         NVManager::getInstance()->setDialogHost(&dialogs);
     }
     ~Session()
     {
         NVManager::getInstance()->setDialogHost(nullptr);
         NVManager::kill();
+        NVManager::setPluginFormatsOnDemand(false);
         NVBackgroundWriter::global().setOnDemand(false);
     }
     NVManager& engine() { return *NVManager::getInstance(); }

@@ -178,7 +178,8 @@ std::deque<std::shared_ptr<NVBackgroundWriter::Job>>::iterator NVBackgroundWrite
 {
     if (!onDemand || demandAll > 0)
         return queue.begin();
-    return std::find_if(queue.begin(), queue.end(), [this](const std::shared_ptr<Job>& j)
+    return std::find_if(queue.begin(), queue.end(),
+                        [this](const std::shared_ptr<Job>& j)
                         { return j->removeFolder || demanded.count(j->file.getFullPathName()) > 0; });
 }
 
@@ -235,11 +236,14 @@ void NVBackgroundWriter::run()
         if (!written && !stopped && !job->removeFolder)
             failed.push_back(job);
         current.reset();
+        finishing = job;
         lock.unlock();
-        // Told once the file no longer counts as pending (see NVClipCache::putPending).
+        // Told once the file no longer counts as pending (see NVClipCache::putPending),
+        // but before anyone waiting for it goes on.
         if (job->done && !stopped)
             job->done(job->file, written);
         lock.lock();
+        finishing.reset();
         changed.notify_all();
     }
 }
@@ -255,7 +259,7 @@ bool NVBackgroundWriter::isPending(const juce::File& file) const
 bool NVBackgroundWriter::isIdle() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return current == nullptr && queue.empty();
+    return current == nullptr && finishing == nullptr && queue.empty();
 }
 
 void NVBackgroundWriter::waitFor(const juce::File& file)
@@ -268,6 +272,7 @@ void NVBackgroundWriter::waitFor(const juce::File& file)
                  [&]
                  {
                      return (current == nullptr || current->file != file)
+                            && (finishing == nullptr || finishing->file != file)
                             && std::none_of(queue.begin(), queue.end(),
                                             [&](const std::shared_ptr<Job>& j) { return j->file == file; });
                  });
@@ -279,7 +284,7 @@ bool NVBackgroundWriter::waitForAll(juce::String* error)
     std::unique_lock<std::mutex> lock(mutex);
     ++demandAll;
     changed.notify_all();
-    changed.wait(lock, [this] { return current == nullptr && queue.empty(); });
+    changed.wait(lock, [this] { return current == nullptr && finishing == nullptr && queue.empty(); });
     --demandAll;
     // Failed writes once more, here, in order.
     auto retry = std::move(failed);

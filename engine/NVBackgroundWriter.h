@@ -80,6 +80,7 @@ private:
     std::deque<std::shared_ptr<Job>> queue;
     std::deque<std::shared_ptr<Job>> failed;
     std::shared_ptr<Job> current;
+    std::shared_ptr<Job> finishing; // written, its Done being told
     bool onDemand = false;
     int demandAll = 0;
     std::multiset<juce::String> demanded; // files waited for

@@ -34,6 +34,23 @@
 
 NVManager* NVManager::_singleton = nullptr;
 juce::AudioPluginFormatManager* NVManager::mAudioManager = nullptr;
+bool NVManager::pluginFormatsOnDemand = false;
+bool NVManager::defaultFormatsAdded = false;
+
+juce::AudioPluginFormatManager& NVManager::getPluginFormats()
+{
+    if (mAudioManager == nullptr)
+    {
+        mAudioManager = new juce::AudioPluginFormatManager();
+        NVSoundEngineFactory::registerBuiltinFormat(*mAudioManager);
+    }
+    if (!defaultFormatsAdded)
+    {
+        mAudioManager->addDefaultFormats();
+        defaultFormatsAdded = true;
+    }
+    return *mAudioManager;
+}
 
 NVManager* NVManager::getInstance()
 {
@@ -108,9 +125,10 @@ void NVManager::initialize()
     if (mAudioManager == nullptr)
     {
         mAudioManager = new juce::AudioPluginFormatManager();
-        mAudioManager->addDefaultFormats();
         NVSoundEngineFactory::registerBuiltinFormat(*mAudioManager);
     }
+    if (!pluginFormatsOnDemand)
+        getPluginFormats();
     buildInstrumentList();
 }
 
@@ -819,6 +837,7 @@ NVManager::~NVManager()
     tracks.reset();
     delete mAudioManager;
     mAudioManager = nullptr;
+    defaultFormatsAdded = false;
     TWSetMIDIFileReader(nullptr);
     TWLoopFiles::SetMIDIType0Converter(nullptr);
 

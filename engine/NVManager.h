@@ -39,8 +39,14 @@ public:
     static void kill();
     static bool exists() { return _singleton != nullptr; }
 
-    // Plug-in formats (the defaults and our own engines).
+    // Plug-in formats (the defaults and our own engines). Use getPluginFormats():
+    // with formats on demand the defaults are registered when first asked for.
     static juce::AudioPluginFormatManager* mAudioManager;
+    static juce::AudioPluginFormatManager& getPluginFormats();
+    // Set before the engine is made: the standard plug-in formats (VST3, LV2,
+    // LADSPA, whose start-up writes and reads many small files) are registered
+    // only when a plug-in is first loaded. For the command-line tool.
+    static void setPluginFormatsOnDemand(bool onDemand) { pluginFormatsOnDemand = onDemand; }
 
     // Lifecycle ------------------------------------------------------------------
     void initialize();
@@ -288,6 +294,8 @@ private:
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
 
     static NVManager* _singleton;
+    static bool pluginFormatsOnDemand;
+    static bool defaultFormatsAdded;
 
     // device and hosting
     juce::MidiMessageCollector midiCollector;

@@ -185,7 +185,7 @@ std::unique_ptr<juce::AudioPluginInstance> NVTracks::createSoundEngine(const NVI
     description.name = instrument.engineName;
     const auto folder = instrument.pluginFolder.isEmpty() ? owner.getSoundEnginesPath() : instrument.pluginFolder;
     description.fileOrIdentifier = folder + instrument.engineName + instrument.pluginExtension;
-    return NVSoundEngineFactory::createEngine(*NVManager::mAudioManager, description, owner.getSampleRate(),
+    return NVSoundEngineFactory::createEngine(NVManager::getPluginFormats(), description, owner.getSampleRate(),
                                               owner.getBlockSize(), error);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/NVDocuments.h"
 #include "engine/NVAudioFiles.h"
+#include "engine/NVBackgroundWriter.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "model/TWComposition.h"
@@ -158,11 +159,15 @@ namespace
             return engine->saveCurrentSong(true, compressed);
         }
 
+        // Opens the archive; its files are then read as another program would,
+        // so the files written behind the open are waited for.
         NVSong* reopen(const juce::File& archive)
         {
             engine->setSongModified(false);
             engine->newSong();
-            return engine->loadSong(archive.getFullPathName());
+            auto* song = engine->loadSong(archive.getFullPathName());
+            EXPECT_TRUE(NVBackgroundWriter::global().waitForAll());
+            return song;
         }
 
         juce::File home, temp, songs;

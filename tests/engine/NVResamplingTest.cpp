@@ -3,6 +3,7 @@
 // keep their pitch and duration. MP3 soundtracks line up with the WAV they
 // were made from. Test files are made by sox and lame, as a user's would be.
 #include "engine/NVAudioFiles.h"
+#include "engine/NVBackgroundWriter.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
 #include "engine/NVResampler.h"
@@ -184,6 +185,8 @@ TEST_F(Resampling, ToneKeepsItsPitchAndDurationWhereverItEntersTheSong)
                 engine->prepareToPlay(512, c.deviceRate);
                 ASSERT_NE(engine->newSong(), nullptr);
                 ASSERT_NE(engine->loadSong(archive.getFullPathName()), nullptr);
+                // The audio files reach the temp folder behind the open; this test reads them as another program would.
+                ASSERT_TRUE(NVBackgroundWriter::global().waitForAll());
                 track = 1;
                 break;
             }

@@ -73,8 +73,8 @@ namespace NVStandInDialogs
     {
         auto& engine = *NVManager::getInstance();
         const auto crashFile = NVUserSettings::getSettingsFile().getSiblingFile("RecentlyCrashedPluginsList");
-        auto* list = new juce::PluginListComponent(*NVManager::mAudioManager, engine.getKnownPluginList(), crashFile,
-                                                   nullptr, true);
+        auto* list = new juce::PluginListComponent(NVManager::getPluginFormats(), engine.getKnownPluginList(),
+                                                   crashFile, nullptr, true);
         list->setSize(600, 450);
         runModal(list, "Browse Effects", nullptr);
     }
