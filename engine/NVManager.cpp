@@ -333,6 +333,8 @@ juce::String NVManager::getCurrentSongName() const
 
 void NVManager::setCurrentSong(std::unique_ptr<NVSong> song)
 {
+    if (song.get() != currentSong.get())
+        closePluginWindowsOf(-1);
     const juce::ScopedLock sl(songLock);
     currentSong.publish(std::move(song)); // the old song goes once no block renders it
 }

@@ -106,6 +106,14 @@ public:
     bool moveTrackEffectDown(int track, int effect);
     bool moveTrackEffectUp(int track, int effect) { return moveTrackEffectDown(track, effect - 1); }
     juce::AudioPluginInstance* getTrackEffect(int track, int effect) const;
+    // Told before a track's plug-ins go (-1: every track's, when the song is
+    // replaced), so that windows showing their editors close first.
+    void setPluginWindowsCloser(std::function<void(int track)> closer) { closePluginWindows = std::move(closer); }
+    void closePluginWindowsOf(int track)
+    {
+        if (closePluginWindows)
+            closePluginWindows(track);
+    }
     // Gives a track its instrument and, for instrument tracks, a sound engine,
     // restoring the state saved in the composition track when asked.
     bool setTrackInstrument(int trackIndex, NVInstrument* instrument, bool restoreState);
@@ -320,6 +328,7 @@ private:
     NVDialogHost* dialogHost = nullptr;
     std::unique_ptr<NVDialogHost> fallbackDialogs;
     NVLoggedDialogs loggedDialogs;
+    std::function<void(int)> closePluginWindows;
 
     // song: the audio callback renders the one published
     NVPublished<NVSong> currentSong;

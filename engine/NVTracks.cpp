@@ -61,6 +61,7 @@ bool NVTracks::removeTrack(int index)
     if (song == nullptr || composition == nullptr || !composition->RemoveTrack(index))
         return false;
     owner.setPlaybackMode(kStopped);
+    owner.closePluginWindowsOf(index);
     owner.getSelection().trackWasRemoved(index);
     const juce::ScopedLock sl(owner.getSongLock());
     song->removeTrack(index); // deleted once no block renders it
