@@ -5,6 +5,7 @@
 #include "engine/NVManager.h"
 #include "ui/NVGuiDialogs.h"
 #include "ui/NVLookAndFeel.h"
+#include "ui/effects/NVEffectEditorPanel.h"
 
 namespace
 {
@@ -33,6 +34,8 @@ NadavoApplication::NadavoApplication()
     dialogs = std::make_unique<NVGuiDialogs>();
     auto* engine = NVManager::getInstance();
     engine->setDialogHost(dialogs.get());
+    // Plug-in editor windows close before their plug-ins go.
+    engine->setPluginWindowsCloser([](int track) { NVEffectEditorPanel::closeWindowsOfTrack(track); });
     engine->newSong();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     mainWindow = std::make_unique<NVMainWindow>();
@@ -76,6 +79,7 @@ void NadavoApplication::openLater(const juce::String& path)
 
 void NadavoApplication::shutdown()
 {
+    NVEffectEditorPanel::closeAllCurrentlyOpenWindows();
     mainWindow.reset();
     if (!handedOver)
         NVManager::kill();
