@@ -21,7 +21,7 @@ share="$prefix/share"
 # Help opens the manual beside the program; every picture it shows is there.
 manual="$prefix/bin/User Manual.html"
 [ -f "$manual" ] || fail "no user manual beside the program"
-grep -o 'src="[^"]*"' "$manual" | sed 's/^src="//; s/"$//' | while read -r picture; do
+grep -o 'src="[^"]*"' "$manual" | sed 's/^src="//; s/"$//; s/%20/ /g' | while read -r picture; do
     [ -f "$prefix/bin/$picture" ] || fail "the manual's picture $picture is not installed"
 done
 
