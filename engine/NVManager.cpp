@@ -797,6 +797,10 @@ juce::String NVManager::getLoopFilePath(int track, int loop) const
 {
     return loopContent->getLoopFilePath(track, loop);
 }
+NVLoopWaveform NVManager::getLoopWaveform(int track, int loop) const
+{
+    return loopContent->getLoopWaveform(track, loop);
+}
 bool NVManager::removeTrack(int track)
 {
     return tracks->removeTrack(track);

@@ -6,6 +6,7 @@
 #include "engine/NVLatencyCalibration.h"
 #include "engine/NVLog.h"
 #include "engine/NVMidiTrack.h"
+#include "engine/NVPeakSummary.h"
 #include "engine/NVPlayHead.h"
 #include "engine/NVPlayback.h"
 #include "engine/NVSelection.h"
@@ -238,6 +239,10 @@ public:
 
     // The file a loop plays from: its own, or its quantized twin when it has one.
     juce::String getLoopFilePath(int track, int loop) const;
+    // What an audio loop's waveform is drawn from: the peak summary kept with
+    // its file's samples, shared, never recomputed. No peaks on MIDI tracks or
+    // when the file could not be read.
+    NVLoopWaveform getLoopWaveform(int track, int loop) const;
     int getRecordingAudioTrack() const { return playback.getRecordingTrack(); }
 
     // User settings -------------------------------------------------------------------
