@@ -93,12 +93,14 @@ void NVTrackHeader::showProperties()
 {
     if (properties == nullptr)
     {
-        properties = std::make_unique<NVTrackPropertiesStandIn>();
-        properties->setInstrumentLabel(instrumentLabel.getText());
-        properties->showAround(fxButton);
-        return;
+        panel = new NVTrackProperties(index);
+        properties = std::make_unique<NVModelessWindow>("Properties", panel, &fxButton, juce::Colour(0xffb0b0b0), true,
+                                                        false, false);
+        // 15 pixels shorter than the content asks for, centred on the fx button.
+        properties->centreAroundComponent(&fxButton, properties->getWidth(), properties->getHeight() - 15);
     }
-    properties->setInstrumentLabel(instrumentLabel.getText());
+    panel->setInstrumentLabel(instrumentLabel.getText());
+    panel->refresh();
     properties->setVisible(true);
     properties->toFront(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/arrangement/NVTrackMeter.h"
-#include "ui/arrangement/NVTrackPropertiesStandIn.h"
+#include "ui/dialogs/NVModelessWindow.h"
+#include "ui/effects/NVTrackProperties.h"
 #include "ui/main/NVImageSlider.h"
 
 class NVTrack;
@@ -29,7 +30,8 @@ public:
     juce::Label& getInstrumentLabel() { return instrumentLabel; }
     NVTrackMeter& getMeter() { return meter; }
     // Null until the properties were first opened.
-    NVTrackPropertiesStandIn* getPropertiesWindow() const { return properties.get(); }
+    NVModelessWindow* getPropertiesWindow() const { return properties.get(); }
+    NVTrackProperties* getPropertiesPanel() const { return panel; }
 
     void mouseDown(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
@@ -59,7 +61,8 @@ private:
     juce::Label instrumentLabel { "instrumentLabel" };
     NVTrackMeter meter;
     juce::Image redBar, goldBar, sliderBack, nameBack;
-    std::unique_ptr<NVTrackPropertiesStandIn> properties;
+    std::unique_ptr<NVModelessWindow> properties;
+    NVTrackProperties* panel = nullptr; // owned by its window
     PressListener pressListener { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(NVTrackHeader)

@@ -70,14 +70,15 @@ void NVTrackProperties::setInstrumentLabel(const juce::String& text)
 
 void NVTrackProperties::resized()
 {
+    // Its window shows 15 pixels less than the panel's height: nothing lies there.
     label.setBounds(8, 6, 126, 16);
     showEngine->setBounds(138, 6, 16, 16);
-    table.setBounds(8, 26, 146, 120);
-    addEffectButton->setBounds(8, 152, 16, 16);
-    removeButton->setBounds(28, 152, 16, 16);
-    upButton->setBounds(56, 154, 17, 12);
-    downButton->setBounds(78, 154, 17, 12);
-    editorButton->setBounds(138, 152, 16, 16);
+    table.setBounds(8, 26, 146, 108);
+    addEffectButton->setBounds(8, 140, 16, 16);
+    removeButton->setBounds(28, 140, 16, 16);
+    upButton->setBounds(56, 142, 17, 12);
+    downButton->setBounds(78, 142, 17, 12);
+    editorButton->setBounds(138, 140, 16, 16);
 }
 
 void NVTrackProperties::paint(juce::Graphics& g)

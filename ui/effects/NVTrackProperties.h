@@ -12,6 +12,7 @@ public:
     ~NVTrackProperties() override;
 
     void setInstrumentLabel(const juce::String& text);
+    juce::String getInstrumentLabel() const { return label.getText(); }
     int getTrackIndex() const { return trackIndex; }
     // Rebuilds the table from the engine's chain and sets what the buttons offer.
     void refresh();

@@ -206,9 +206,11 @@ TEST_F(Arrangement, HeadersSetVolumeAndOpenTheTrackProperties)
     auto* properties = header(1).getPropertiesWindow();
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(properties->getName(), "Properties");
-    EXPECT_EQ(properties->getInstrumentLabel(), "YOUR VOICE");
+    ASSERT_NE(header(1).getPropertiesPanel(), nullptr);
+    EXPECT_EQ(header(1).getPropertiesPanel()->getInstrumentLabel(), "YOUR VOICE");
+    EXPECT_EQ(header(1).getPropertiesPanel()->getTrackIndex(), 1);
     EXPECT_TRUE(properties->isVisible());
-    EXPECT_TRUE(properties->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_TRUE(properties->escapeKeyPressed());
     EXPECT_FALSE(properties->isVisible());
     header(1).getFxButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
