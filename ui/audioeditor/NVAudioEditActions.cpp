@@ -15,6 +15,45 @@ namespace
     {
         return std::cos(quarterTurn * (i + 0.5) / steps);
     }
+
+    // The equal-power gains of NVAudioGainAction::gainAt for i = 0, 1, 2 ...
+    // in turn: a sine and cosine turned on by one step each time (a rotation),
+    // computed afresh every 4096 steps so that rounding never adds up.
+    class EqualPowerGains
+    {
+    public:
+        EqualPowerGains(juce::int64 steps, float startGain, float endGain)
+            : step(steps > 1 ? quarterTurn / (double) (steps - 1) : 0.0)
+            , g0(startGain)
+            , g1(endGain)
+            , turnCos(std::cos(step))
+            , turnSin(std::sin(step))
+        {
+        }
+
+        double operator()(juce::int64 i)
+        {
+            if (i % 4096 == 0 || step == 0.0)
+            {
+                const double angle = step == 0.0 ? quarterTurn : step * (double) i;
+                sine = std::sin(angle);
+                cosine = std::cos(angle);
+            }
+            else
+            {
+                const double s = sine * turnCos + cosine * turnSin;
+                cosine = cosine * turnCos - sine * turnSin;
+                sine = s;
+            }
+            return g1 >= g0 ? g0 + (g1 - g0) * sine : g1 + (g0 - g1) * cosine;
+        }
+
+    private:
+        const double step;
+        const float g0, g1;
+        const double turnCos, turnSin;
+        double sine = 0.0, cosine = 1.0;
+    };
 }
 
 // Delete ---------------------------------------------------------------------------------
@@ -53,8 +92,11 @@ bool NVAudioDeleteAction::perform()
         else
             before = juce::jmin(declick, s);
     }
+    // A cut that reaches the end leaves what it removes in the buffer's memory
+    // past the new end, where nothing writes until this cut is undone (the
+    // take never grows beyond a length it had): only the faded samples are kept.
     savedStart = s - before;
-    saved = buffer.copy(savedStart, before + cut + after);
+    saved = buffer.copy(savedStart, tail == 0 ? before : before + cut + after);
     removed = cut;
     buffer.remove(s, cut);
 
@@ -119,10 +161,13 @@ bool NVAudioGainAction::perform()
     if (length <= 0)
         return false;
     saved = buffer.copy((int) start, (int) length);
-    const auto steps = length;
-    const float g0 = startGain, g1 = endGain;
-    const auto shape = curve;
-    buffer.applyGain((int) start, (int) length, [=](int i) { return gainAt(i, steps, g0, g1, shape); });
+    if (startGain == endGain)
+        buffer.applyGain((int) start, (int) length, startGain);
+    else if (curve == Curve::linear)
+        buffer.applyGain((int) start, (int) length,
+                         [this](int i) { return gainAt(i, length, startGain, endGain, curve); });
+    else
+        buffer.applyGain((int) start, (int) length, EqualPowerGains(length, startGain, endGain));
     if (changed)
         changed();
     return true;

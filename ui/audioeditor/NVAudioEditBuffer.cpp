@@ -62,6 +62,13 @@ void NVAudioEditBuffer::insertGap(int start, int length)
     peaksChanged(start, n + length);
 }
 
+void NVAudioEditBuffer::applyGain(int start, int length, float gain)
+{
+    for (int c = 0; c < view.getNumChannels(); ++c)
+        juce::FloatVectorOperations::multiply(view.getWritePointer(c, start), gain, length);
+    peaksChanged(start, start + length);
+}
+
 juce::Range<float> NVAudioEditBuffer::scan(int channel, int from, int to) const
 {
     if (to <= from)

@@ -32,22 +32,29 @@ public:
     // Takes out `length` samples at `start`: the rest moves down.
     void remove(int start, int length);
     // Opens a gap of `length` samples at `start` (the rest moves up); the gap
-    // holds what was there before, to be overwritten.
+    // holds what was there before, to be overwritten. At the end of the take
+    // the gap holds what a removal at the end took away, as long as nothing
+    // grew the take in between.
     void insertGap(int start, int length);
-    // Multiplies the samples start .. start + length by gain(i), i counted from start.
+    // Multiplies the samples start .. start + length by gain(i), i counted
+    // from start; gain is called once for each i, in order.
     template <typename Gain>
     void applyGain(int start, int length, Gain gain)
     {
-        const int channels = view.getNumChannels();
-        auto* const* data = view.getArrayOfWritePointers();
-        for (int i = 0; i < length; ++i)
+        constexpr int chunk = 1024;
+        float gains[chunk];
+        for (int done = 0; done < length; done += chunk)
         {
-            const auto g = (float) gain(i);
-            for (int c = 0; c < channels; ++c)
-                data[c][start + i] *= g;
+            const int count = juce::jmin(chunk, length - done);
+            for (int k = 0; k < count; ++k)
+                gains[k] = (float) gain(done + k);
+            for (int c = 0; c < view.getNumChannels(); ++c)
+                juce::FloatVectorOperations::multiply(view.getWritePointer(c, start + done), gains, count);
         }
         peaksChanged(start, start + length);
     }
+    // Multiplies the samples start .. start + length by one gain.
+    void applyGain(int start, int length, float gain);
     // Mixes `other` (as long as the range) into start .. start + length:
     // sample i becomes own(i) × ownGain(i) + other(i) × otherGain(i).
     template <typename OwnGain, typename OtherGain>

@@ -32,8 +32,19 @@ public:
     NVAudioEditor(int track, int loop, int start, int end, juce::AudioBuffer<float> samples);
     ~NVAudioEditor() override;
 
+    // What the buttons do (each edit stops the preview first).
+    // Trim: keeps only the selection. Delete: takes the selection out (all of
+    // the take without one). The fades and the volume change apply to the
+    // selection; the fades do nothing without one.
+    void trim();
+    void deleteSelection();
+    void fade(bool in);
     // The volume dialog's change: the selection (or the whole take) times `gain`.
     void changeGain(float gain);
+    void undoRedo(bool undo);
+    void zoom(bool in);
+    void viewAll();
+    void viewSelection();
 
     // The selection as sample numbers of the working buffer, start .. end.
     std::pair<juce::int64, juce::int64> getSampleRange() const;
@@ -79,14 +90,7 @@ private:
     // The area's new width (kept within the zoom limits); set edges scale with it.
     void setAreaWidth(juce::int64 width);
     int maxWidth() const;
-    void zoom(bool in);
-    void viewAll();
-    void viewSelection();
-    void trim();
-    void deleteSelection();
-    void fade(bool in);
     void openVolumeDialog();
-    void undoRedo(bool undo);
     void perform(juce::UndoableAction* action);
     void stop();
     double sampleRate() const;

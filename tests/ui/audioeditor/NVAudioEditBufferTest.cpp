@@ -4,12 +4,24 @@
 
 namespace
 {
+    // Noise whose loudness and offset change every few dozen samples, so that
+    // neighbouring blocks of the summary have different peaks.
     juce::AudioBuffer<float> noise(int channels, int length, juce::Random& random)
     {
         juce::AudioBuffer<float> b(channels, length);
         for (int c = 0; c < channels; ++c)
+        {
+            float loudness = 0.5f, offset = 0.0f;
             for (int i = 0; i < length; ++i)
-                b.setSample(c, i, random.nextFloat() * 2.0f - 1.0f);
+            {
+                if (random.nextInt(40) == 0)
+                {
+                    loudness = random.nextFloat() * 0.5f;
+                    offset = random.nextFloat() - 0.5f;
+                }
+                b.setSample(c, i, offset + loudness * (random.nextFloat() * 2.0f - 1.0f));
+            }
+        }
         return b;
     }
 
@@ -142,4 +154,26 @@ TEST(AudioEditBuffer, GainCurvesRunFromTheStartGainToTheEndGain)
     for (const auto& c : cases)
         EXPECT_NEAR(NVAudioGainAction::gainAt(c.i, c.steps, c.g0, c.g1, c.curve), c.wanted, 1e-12)
             << c.g0 << ".." << c.g1 << " at " << c.i << " of " << c.steps;
+}
+
+// Long fades are computed step by step: they stay on the curve to the end.
+TEST(AudioEditBuffer, LongFadesFollowTheirCurveToTheEnd)
+{
+    using Curve = NVAudioGainAction::Curve;
+    const int n = 300000;
+    for (const auto& [g0, g1] : { std::pair<float, float> { 0.0f, 1.0f }, { 1.0f, 0.0f }, { 0.25f, 2.0f } })
+    {
+        juce::AudioBuffer<float> ones(1, n);
+        juce::FloatVectorOperations::fill(ones.getWritePointer(0), 1.0f, n);
+        NVAudioEditBuffer buffer { std::move(ones) };
+        NVAudioGainAction fade(buffer, 0, n, g0, g1, Curve::equalPower, nullptr);
+        ASSERT_TRUE(fade.perform());
+        float worst = 0.0f;
+        for (int i = 0; i < n; ++i)
+            worst = juce::jmax(worst, std::abs(buffer.getSample(0, i)
+                                               - (float) NVAudioGainAction::gainAt(i, n, g0, g1, Curve::equalPower)));
+        EXPECT_LT(worst, 1e-6f) << g0 << ".." << g1;
+        EXPECT_EQ(buffer.getSample(0, 0), g0);
+        EXPECT_NEAR(buffer.getSample(0, n - 1), g1, 1e-6f);
+    }
 }
