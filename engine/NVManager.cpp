@@ -775,6 +775,14 @@ void NVManager::setExportProgressListener(std::function<void(double)> listener)
 {
     exporter->setProgressListener(std::move(listener));
 }
+void NVManager::setExportCancelFlag(const std::atomic<bool>* flag)
+{
+    exporter->setCancelFlag(flag);
+}
+bool NVManager::wasExportCancelled() const
+{
+    return exporter->wasCancelled();
+}
 juce::File NVManager::getMP3ScratchFile() const
 {
     return exporter->getMP3ScratchFile();

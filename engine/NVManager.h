@@ -277,6 +277,11 @@ public:
     juce::String getExportError() const;
     // Told how far an export has come (0 to 1), on the export's thread.
     void setExportProgressListener(std::function<void(double)> listener);
+    // Set by any thread, the flag cancels a running export (the bounce stops at
+    // its next block, a waited-for encoder is ended); not owned, null for none.
+    void setExportCancelFlag(const std::atomic<bool>* flag);
+    // Whether the last export ended because it was cancelled.
+    bool wasExportCancelled() const;
     juce::File getMP3ScratchFile() const;
     // Measures the device's round trip with a test signal (playback stops first)
     // and, when it succeeds, stores what the device does not report itself as

@@ -1,7 +1,7 @@
 #include "ui/NVEditorHost.h"
 
 #include "ui/audioeditor/NVAudioEditor.h"
-#include "ui/audioeditor/NVAudioEditorWindow.h"
+#include "ui/dialogs/NVModalWindow.h"
 
 void NVEditorHost::editMidiLoop(const juce::String&, int, int, int, int, const juce::MidiMessageSequence&, int) {}
 
@@ -10,9 +10,11 @@ void NVEditorHost::editAudioLoop(const juce::String& title, int track, int loop,
 {
     // The engine's copy of the take becomes the editor's working buffer.
     auto editor = std::make_unique<NVAudioEditor>(track, loop, start, end, std::move(samples));
-    auto window =
-        std::make_unique<NVAudioEditorWindow>(title, editor.get(), nullptr, juce::Colour(0xffb0b0b0), true, true, true);
+    auto window = std::make_unique<NVModalWindow>(title, editor.get(), nullptr,
+                                                  juce::Colour(NVModalWindow::dialogBackground), true, true, true);
+    // Wide enough for the buttons, which lie at fixed places.
     window->setResizeLimits(720, 320, 16384, 16384);
+    window->setVisible(true);
     editor->grabKeyboardFocus();
     window->runModalLoop();
     // The editor goes first: it stores where it was on the screen.

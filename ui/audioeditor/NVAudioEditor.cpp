@@ -3,8 +3,8 @@
 #include "engine/NVManager.h"
 #include "ui/NVImages.h"
 #include "ui/audioeditor/NVAudioEditActions.h"
-#include "ui/audioeditor/NVAudioEditorWindow.h"
 #include "ui/audioeditor/NVAudioVolChange.h"
+#include "ui/dialogs/NVModalWindow.h"
 
 namespace
 {
@@ -351,7 +351,9 @@ void NVAudioEditor::changeGain(float gain)
 void NVAudioEditor::openVolumeDialog()
 {
     NVAudioVolChange dialog(*this);
-    NVAudioEditorWindow window("Change Volume", &dialog, nullptr, juce::Colour(0xffb0b0b0), true, true, true);
+    NVModalWindow window("Change Volume", &dialog, nullptr, juce::Colour(NVModalWindow::dialogBackground), true, true,
+                         true);
+    window.setVisible(true);
     window.runModalLoop();
     repaint();
 }
@@ -442,8 +444,7 @@ void NVAudioEditor::accept()
 
 void NVAudioEditor::close()
 {
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-        window->exitModalState(0);
+    NVModalWindow::endModalStateOf(*this, 0);
 }
 
 void NVAudioEditor::buttonClicked(juce::Button* button)

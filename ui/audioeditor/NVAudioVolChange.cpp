@@ -3,6 +3,7 @@
 #include "engine/NVManager.h"
 #include "ui/NVImages.h"
 #include "ui/audioeditor/NVAudioEditor.h"
+#include "ui/dialogs/NVModalWindow.h"
 
 namespace
 {
@@ -89,6 +90,5 @@ void NVAudioVolChange::buttonClicked(juce::Button* button)
 
 void NVAudioVolChange::close()
 {
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-        window->exitModalState(0);
+    NVModalWindow::endModalStateOf(*this, 0);
 }
