@@ -507,6 +507,10 @@ bool NVManager::moveTrackEffectDown(int track, int effect)
 {
     return tracks->moveTrackEffectDown(track, effect);
 }
+void NVManager::setKeepMissingEffects(bool keep)
+{
+    tracks->setKeepMissingEffects(keep);
+}
 juce::AudioPluginInstance* NVManager::getTrackEffect(int track, int effect) const
 {
     return tracks->getTrackEffect(track, effect);

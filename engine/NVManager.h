@@ -106,6 +106,9 @@ public:
     bool moveTrackEffectDown(int track, int effect);
     bool moveTrackEffectUp(int track, int effect) { return moveTrackEffectDown(track, effect - 1); }
     juce::AudioPluginInstance* getTrackEffect(int track, int effect) const;
+    // Songs opened from now on keep the records of effects whose plug-ins are
+    // missing, unbuilt, instead of dropping them (for the command-line tool).
+    void setKeepMissingEffects(bool keep);
     // Told before a track's plug-ins go (-1: every track's, when the song is
     // replaced), so that windows showing their editors close first.
     void setPluginWindowsCloser(std::function<void(int track)> closer) { closePluginWindows = std::move(closer); }
