@@ -3,6 +3,7 @@
 #include "app/NVInstanceLink.h"
 #include "app/NVMainWindow.h"
 #include "engine/NVManager.h"
+#include "ui/NVEditorHost.h"
 #include "ui/NVGuiDialogs.h"
 #include "ui/NVLookAndFeel.h"
 #include "ui/effects/NVEffectEditorPanel.h"
@@ -34,6 +35,8 @@ NadavoApplication::NadavoApplication()
     dialogs = std::make_unique<NVGuiDialogs>();
     auto* engine = NVManager::getInstance();
     engine->setDialogHost(dialogs.get());
+    editorHost = std::make_unique<NVEditorHost>();
+    engine->setLoopEditorHost(editorHost.get());
     // Plug-in editor windows close before their plug-ins go.
     engine->setPluginWindowsCloser([](int track) { NVEffectEditorPanel::closeWindowsOfTrack(track); });
     engine->newSong();

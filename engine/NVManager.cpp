@@ -604,6 +604,12 @@ void NVManager::setCurrentPos(double beats)
     playback.setPosition((juce::uint64) juce::jmax(0, getSamplesFromTicks(tick)), tick, beats);
 }
 
+void NVManager::setPlayPositionSamples(juce::uint64 samples)
+{
+    const auto tick = getTicksFromSamples(samples);
+    playback.setPosition(samples, tick, (double) tick / 480.0);
+}
+
 void NVManager::setPlayCursorX(int x)
 {
     setCurrentPos((double) x / getBeatWidth());

@@ -169,6 +169,9 @@ public:
     int getMinimumNrOfBeats() const { return minimumNrOfBeats; }
     void setMinimumNrOfBeats(int beats) { minimumNrOfBeats = beats; }
     juce::uint64 getPlayPositionSamples() const { return playback.getPlayPosition(); }
+    // Moves the play position to a sample, as an editor's preview does; the
+    // position in ticks and beats follows.
+    void setPlayPositionSamples(juce::uint64 samples);
     juce::int64 getLastRenderedTick() const { return playback.getLastTick(); }
     NVPlayHead& getPlayHead() { return playHead; }
     NVPlayHead& getAuditionPlayHead() { return auditionPlayHead; }

@@ -296,6 +296,8 @@ void NVMainPanel::loopEditorCommand()
         return;
     const int code = loops.getFirst();
     engine().editLoop(code / 10000, code % 10000);
+    // An edit kept in the editor changed the loop's file.
+    refresh(engine().getCurrentSong());
 }
 
 void NVMainPanel::zoomCommand(bool zoomIn)
