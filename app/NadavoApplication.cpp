@@ -3,6 +3,7 @@
 #include "app/NVInstanceLink.h"
 #include "app/NVMainWindow.h"
 #include "engine/NVManager.h"
+#include "ui/NVEditorHost.h"
 #include "ui/NVGuiDialogs.h"
 #include "ui/NVLookAndFeel.h"
 
@@ -33,6 +34,8 @@ NadavoApplication::NadavoApplication()
     dialogs = std::make_unique<NVGuiDialogs>();
     auto* engine = NVManager::getInstance();
     engine->setDialogHost(dialogs.get());
+    editors = std::make_unique<NVEditorHost>();
+    engine->setLoopEditorHost(editors.get());
     engine->newSong();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     mainWindow = std::make_unique<NVMainWindow>();
@@ -78,5 +81,8 @@ void NadavoApplication::shutdown()
 {
     mainWindow.reset();
     if (!handedOver)
+    {
+        NVManager::getInstance()->setLoopEditorHost(nullptr);
         NVManager::kill();
+    }
 }
