@@ -34,8 +34,8 @@ NadavoApplication::NadavoApplication()
     dialogs = std::make_unique<NVGuiDialogs>();
     auto* engine = NVManager::getInstance();
     engine->setDialogHost(dialogs.get());
-    editors = std::make_unique<NVEditorHost>();
-    engine->setLoopEditorHost(editors.get());
+    editorHost = std::make_unique<NVEditorHost>();
+    engine->setLoopEditorHost(editorHost.get());
     engine->newSong();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     mainWindow = std::make_unique<NVMainWindow>();
@@ -81,8 +81,5 @@ void NadavoApplication::shutdown()
 {
     mainWindow.reset();
     if (!handedOver)
-    {
-        NVManager::getInstance()->setLoopEditorHost(nullptr);
         NVManager::kill();
-    }
 }
