@@ -318,7 +318,7 @@ void NVLoopEditor::updateModeButtons()
 
 void NVLoopEditor::updateLaneCaptions()
 {
-    const juce::Colour active(0xffe8a030), inactive(0xff323232);
+    const juce::Colour active(0xffa03c00), inactive(0xff323232);
     if (auto* c = dynamic_cast<juce::Label*>(findChild("pitchBendCaption")))
         c->setColour(juce::Label::textColourId, lane == pitchBendLane ? active : inactive);
     if (auto* c = dynamic_cast<juce::Label*>(findChild("volumeCaption")))

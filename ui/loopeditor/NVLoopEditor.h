@@ -237,6 +237,7 @@ private:
     std::unique_ptr<NVLoopEditorHeaderViewport> headerViewport;
     std::unique_ptr<NVLoopEditorGraphViewport> graphViewport;
     juce::OwnedArray<juce::Component> controls; // buttons, fields and captions
+    juce::TooltipWindow tooltips { this, 700 }; // the tips of this window's buttons
     bool syncingViews = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(NVLoopEditor)

@@ -75,13 +75,13 @@ void NVLoopEditor::buildChildren()
     };
 
     // Transport.
-    add(transportButton("startButton", "fbwd"), [this] { goToStart(); });
+    add(transportButton("startButton", "bwd"), [this] { goToStart(); });
     add(transportButton("stopButton", "stop"), [this] { goToStart(); });
     add(transportButton("playButton", "play"), [this] { togglePlayback(); });
     add(transportButton("loopButton", "repeat"), [this] { loopPlayback(); });
-    add(transportButton("backButton", "bwd"), [this] { moveCursorBy(-200); });
-    add(transportButton("forwardButton", "fwd"), [this] { moveCursorBy(200); });
-    add(transportButton("endButton", "ffwd"), [this] { goToEnd(); });
+    add(transportButton("backButton", "fbwd"), [this] { moveCursorBy(-200); });
+    add(transportButton("forwardButton", "ffwd"), [this] { moveCursorBy(200); });
+    add(transportButton("endButton", "fwd"), [this] { goToEnd(); });
     auto* position = static_cast<juce::Label*>(add(new juce::Label("positionDisplay", "1:1:000")));
     position->setFont(juce::Font("Liquid Crystal", 20.0f, juce::Font::plain));
     position->setJustificationType(juce::Justification::centred);
