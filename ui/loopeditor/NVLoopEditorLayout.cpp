@@ -83,7 +83,7 @@ void NVLoopEditor::buildChildren()
     add(transportButton("forwardButton", "ffwd"), [this] { moveCursorBy(200); });
     add(transportButton("endButton", "fwd"), [this] { goToEnd(); });
     auto* position = static_cast<juce::Label*>(add(new juce::Label("positionDisplay", "1:1:000")));
-    position->setFont(juce::Font("Liquid Crystal", 20.0f, juce::Font::plain));
+    position->setFont(juce::Font("Liquid Crystal", 17.0f, juce::Font::plain));
     position->setJustificationType(juce::Justification::centred);
     position->setColour(juce::Label::textColourId, juce::Colour(0xff60ff60));
     position->setColour(juce::Label::backgroundColourId, juce::Colour(0xff101010));
@@ -152,11 +152,11 @@ void NVLoopEditor::resized()
         place(name, x, 8, 24, 24);
         x += 25;
     }
-    place("positionDisplay", x + 4, 6, 70, 28);
-    place("tempoField", x + 108, 10, 34, 20);
+    place("positionDisplay", x + 4, 6, 72, 28);
+    place("tempoField", x + 112, 10, 34, 20);
 
     // Modes, trim and delete, undo and redo, the snap field at the top right.
-    const int r = w - 330;
+    const int r = w - 334;
     place("selectModeButton", r, 8, 24, 24);
     place("addModeButton", r + 26, 8, 24, 24);
     place("trimButton", r + 58, 8, 24, 24);
@@ -199,9 +199,9 @@ void NVLoopEditor::paint(juce::Graphics& g)
     {
         g.drawText("Snap at:", snap->getX() - 48, snap->getY(), 46, snap->getHeight(),
                    juce::Justification::centredRight);
-        g.setFont(juce::Font(10.0f));
-        g.drawText("Ctrl+Drag", snap->getRight() + 6, 6, 80, 12, juce::Justification::left);
-        g.drawText("ignores snapping", snap->getRight() + 6, 18, 80, 12, juce::Justification::left);
+        g.setFont(juce::Font(9.5f));
+        g.drawText("Ctrl+Drag", snap->getRight() + 4, 7, 74, 12, juce::Justification::left);
+        g.drawText("ignores snapping", snap->getRight() + 4, 19, 74, 12, juce::Justification::left);
     }
     // The frame above the row-name column.
     const juce::Rectangle<int> frame(0, gridTop - NVLoopEditorHeader::height, columnWidth, NVLoopEditorHeader::height);

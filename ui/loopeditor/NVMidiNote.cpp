@@ -103,7 +103,7 @@ void NVMidiNote::mouseDrag(const juce::MouseEvent& e)
             rowOffset = rows;
             editor.playNote(juce::jlimit(0, 127, note - rows), velocity);
         }
-        editor.moveCurrentByOffset(dx, rows, false, true);
+        editor.moveCurrentByOffset(dx, rows, false, !(e.mods.isCtrlDown() || e.mods.isCommandDown()));
     }
 }
 

@@ -4,6 +4,7 @@
 // to docs/screenshots), else into the test's scratch folder.
 #include "tests/ui/loopeditor/NVLoopEditorFixture.h"
 #include "ui/NVEditorHost.h"
+#include "ui/NVLookAndFeel.h"
 #include "ui/loopeditor/NVLoopEditorWindow.h"
 
 #include <cmath>
@@ -56,6 +57,9 @@ TEST_F(LoopEditorFixture, ScreenshotsOfTheLoopEditorWithBothLanes)
                                                                        home.getChildFile("shots").getFullPathName()));
     ASSERT_TRUE(folder.createDirectory());
 
+    // The program's look, whose fonts are the embedded typefaces.
+    NVLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
     NVEditorHost host;
     engine->setLoopEditorHost(&host);
     std::vector<juce::File> written;
@@ -90,6 +94,7 @@ TEST_F(LoopEditorFixture, ScreenshotsOfTheLoopEditorWithBothLanes)
         });
     engine->editLoop(0, 0);
     engine->setLoopEditorHost(nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     ASSERT_EQ(written.size(), 2u);
     for (const auto& file : written)
     {

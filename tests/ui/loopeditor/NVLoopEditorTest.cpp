@@ -420,3 +420,27 @@ TEST_F(LoopEditorGrid, TheWindowOpensWhereItWasLeftWhenThatIsOnTheScreen)
     for (const auto& c : cases)
         EXPECT_EQ(NVLoopEditor::windowBounds(c.stored, screen), c.expected) << c.what;
 }
+
+TEST_F(LoopEditorGrid, TheSnapFieldSetsTheSongsGridAndTheGuideShowsWhereANoteLands)
+{
+    open(writeLoop({ { 240, 40, 120 } }, {}, 1920));
+    auto* field = dynamic_cast<juce::Label*>(editor->findChild("snapField"));
+    ASSERT_NE(field, nullptr);
+    editor->setSnap(4);
+    EXPECT_EQ(engine->getQuantizeGrid(), 4);
+    EXPECT_EQ(field->getText(), "1/4");
+
+    auto* note = noteAt(240);
+    ASSERT_NE(note, nullptr);
+    const juce::Point<int> grab(2, 6), to(42, 6); // 80 ticks later: 320, a quarter beat's grid is 480
+    note->mouseDown(event(*note, grab, left(), grab, false));
+    note->mouseDrag(event(*note, to, left(), grab, true));
+    EXPECT_EQ(editor->getGuideX(), 240);
+    EXPECT_EQ(note->getX(), 120 + 40); // shown moved, not yet moved
+    EXPECT_EQ((int) note->tick, 240);
+    note->mouseDrag(event(*note, to, ctrlLeft(), grab, true));
+    EXPECT_EQ(editor->getGuideX(), 160); // Ctrl: where the mouse is
+    note->mouseUp(event(*note, to, left(), grab, true));
+    EXPECT_EQ((int) note->tick, 480);
+    EXPECT_EQ(editor->getGuideX(), -1);
+}

@@ -2,8 +2,10 @@
 //
 //   loopeditor_song_helper OUT.nvz SOUNDTRACK
 //
-// a song as New makes it from SOUNDTRACK, with a third track, "Tabla", holding
-// one loop of four beats from quarter beat 0 to 16: DHA, NA, GE, NA on the beats.
+// a song as New makes it from SOUNDTRACK, but with a "Tabla" track in place of
+// "YOUR VOICE" (so that it shows under the soundtrack in a window of the
+// default size), holding one loop of four beats from quarter beat 0 to 16:
+// DHA, NA, GE, NA on the beats.
 #include "engine/NVManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,8 +70,8 @@ int main(int argc, char** argv)
     engine.setDialogHost(&answers);
     engine.prepareToPlay(512, 44100.0);
     bool done = writeLoop(loop) && engine.newSoundtrackSong(cwd.getChildFile(argv[2]).getFullPathName());
-    done = done && engine.appendTrack("Tabla") == 2;
-    done = done && engine.dragFileToTrackAt(2, 0, loop.getFullPathName(), "Teental", 0, true, false);
+    done = done && engine.removeTrack(1) && engine.appendTrack("Tabla") == 1;
+    done = done && engine.dragFileToTrackAt(1, 0, loop.getFullPathName(), "Teental", 0, true, false);
     done = done && engine.saveCurrentSong(true, false);
     engine.setDialogHost(nullptr);
     NVManager::kill();
