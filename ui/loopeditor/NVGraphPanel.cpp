@@ -157,17 +157,17 @@ void NVGraphPanel::updateMIDISequence(juce::MidiMessageSequence& sequence, juce:
     sequence.updateMatchedPairs();
 }
 
-void NVGraphPanel::auditionSequence(juce::MidiMessageSequence& audition, juce::int64 period, int copies) const
+void NVGraphPanel::auditionSequence(std::vector<juce::MidiMessage>& audition, juce::int64 period, int copies) const
 {
     for (int k = 0; k < copies; ++k)
     {
         const double offset = (double) (k * period);
         for (const auto* p : points)
             if (p->alive)
-                audition.addEvent(p->toMessage(), offset);
+                audition.push_back(p->toMessage().withTimeStamp((double) p->tick + offset));
         for (const auto* holder : otherEvents)
             if (holder->message.isController() || holder->message.isPitchWheel())
-                audition.addEvent(holder->message, offset);
+                audition.push_back(holder->message.withTimeStamp(holder->message.getTimeStamp() + offset));
     }
 }
 

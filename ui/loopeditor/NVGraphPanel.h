@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class NVLoopEditor;
 
@@ -47,7 +48,7 @@ public:
     void updateMIDISequence(juce::MidiMessageSequence& sequence, juce::int64 maxTicks) const;
     // Adds to `audition` the live points and the controller and pitch-wheel
     // events among the other events, in `copies` copies `period` ticks apart.
-    void auditionSequence(juce::MidiMessageSequence& audition, juce::int64 period, int copies) const;
+    void auditionSequence(std::vector<juce::MidiMessage>& audition, juce::int64 period, int copies) const;
 
     // Height of the lane shown, and its base line.
     int getLaneHeight() const;

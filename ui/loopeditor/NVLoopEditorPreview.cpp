@@ -36,21 +36,28 @@ void NVLoopEditor::playNote(int note, int velocity)
 juce::MidiMessageSequence NVLoopEditor::previewEvents() const
 {
     // Copies follow each other a loop length apart, so the loop plays round without a gap.
-    juce::MidiMessageSequence events;
+    std::vector<juce::MidiMessage> events;
     for (int k = 0; k < previewCopies; ++k)
     {
         const double offset = (double) (k * maxTicks);
         for (auto* n : area->getLiveNotes())
         {
             const int note = juce::jlimit(0, 127, n->note);
-            events.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8) juce::jlimit(1, 127, n->velocity)),
-                            offset + (double) n->tick);
-            events.addEvent(juce::MidiMessage::noteOff(1, note),
-                            offset + (double) (n->tick + (juce::uint64) n->length));
+            events.push_back(juce::MidiMessage::noteOn(1, note, (juce::uint8) juce::jlimit(1, 127, n->velocity))
+                                 .withTimeStamp(offset + (double) n->tick));
+            events.push_back(juce::MidiMessage::noteOff(1, note).withTimeStamp(
+                offset + (double) (n->tick + (juce::uint64) n->length)));
         }
     }
     graph->auditionSequence(events, maxTicks, previewCopies);
-    return events;
+    // Sorted once, then added in order: each addition lands at the end.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const juce::MidiMessage& a, const juce::MidiMessage& b)
+                     { return a.getTimeStamp() < b.getTimeStamp(); });
+    juce::MidiMessageSequence sequence;
+    for (const auto& m : events)
+        sequence.addEvent(m);
+    return sequence;
 }
 
 void NVLoopEditor::startPlayback()
