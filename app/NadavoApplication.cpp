@@ -6,6 +6,7 @@
 #include "ui/NVEditorHost.h"
 #include "ui/NVGuiDialogs.h"
 #include "ui/NVLookAndFeel.h"
+#include "ui/effects/NVEffectEditorPanel.h"
 
 namespace
 {
@@ -36,6 +37,8 @@ NadavoApplication::NadavoApplication()
     engine->setDialogHost(dialogs.get());
     editorHost = std::make_unique<NVEditorHost>();
     engine->setLoopEditorHost(editorHost.get());
+    // Plug-in editor windows close before their plug-ins go.
+    engine->setPluginWindowsCloser([](int track) { NVEffectEditorPanel::closeWindowsOfTrack(track); });
     engine->newSong();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     mainWindow = std::make_unique<NVMainWindow>();
@@ -79,6 +82,7 @@ void NadavoApplication::openLater(const juce::String& path)
 
 void NadavoApplication::shutdown()
 {
+    NVEffectEditorPanel::closeAllCurrentlyOpenWindows();
     mainWindow.reset();
     if (!handedOver)
         NVManager::kill();

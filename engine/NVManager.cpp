@@ -60,7 +60,7 @@ NVManager::NVManager()
     tracks = std::make_unique<NVTracks>(*this);
     loopContent = std::make_unique<NVLoopContent>(*this);
     audioFiles = std::make_unique<NVAudioFiles>(*this, *loopContent);
-    documents = std::make_unique<NVDocuments>(*this, *audioFiles);
+    documents = std::make_unique<NVDocuments>(*this, *tracks, *audioFiles);
     editing = std::make_unique<NVEditing>(*this, *tracks, *loopContent, *audioFiles);
     recording = std::make_unique<NVRecording>(*this, *recorder, *loopContent);
     exporter = std::make_unique<NVExport>(*this);
@@ -333,6 +333,8 @@ juce::String NVManager::getCurrentSongName() const
 
 void NVManager::setCurrentSong(std::unique_ptr<NVSong> song)
 {
+    if (song.get() != currentSong.get())
+        closePluginWindowsOf(-1);
     const juce::ScopedLock sl(songLock);
     currentSong.publish(std::move(song)); // the old song goes once no block renders it
 }
@@ -492,6 +494,22 @@ float NVManager::getVolume() const
 bool NVManager::saveEffectsState()
 {
     return tracks->saveEffectsState();
+}
+bool NVManager::addTrackEffect(int track, const juce::PluginDescription& description)
+{
+    return tracks->addTrackEffect(track, description);
+}
+bool NVManager::removeTrackEffect(int track, int effect)
+{
+    return tracks->removeTrackEffect(track, effect);
+}
+bool NVManager::moveTrackEffectDown(int track, int effect)
+{
+    return tracks->moveTrackEffectDown(track, effect);
+}
+juce::AudioPluginInstance* NVManager::getTrackEffect(int track, int effect) const
+{
+    return tracks->getTrackEffect(track, effect);
 }
 bool NVManager::setTrackInstrument(int track, NVInstrument* instrument, bool restoreState)
 {
@@ -750,6 +768,14 @@ juce::String NVManager::getExportError() const
 void NVManager::setExportProgressListener(std::function<void(double)> listener)
 {
     exporter->setProgressListener(std::move(listener));
+}
+void NVManager::setExportCancelFlag(const std::atomic<bool>* flag)
+{
+    exporter->setCancelFlag(flag);
+}
+bool NVManager::wasExportCancelled() const
+{
+    return exporter->wasCancelled();
 }
 juce::File NVManager::getMP3ScratchFile() const
 {

@@ -96,8 +96,24 @@ public:
     bool getMuteTrack(int track) const;
     bool setVolume(float volume);
     float getVolume() const;
-    // Before a save: every instrument track's engine state goes into its composition track.
+    // Before a save: every effect's and every instrument track's engine state
+    // goes into its composition track.
     bool saveEffectsState();
+    // A track's effect chain, kept in the composition too. Every change reaches
+    // the audio callback as a new chain, so none has to stop playback.
+    bool addTrackEffect(int track, const juce::PluginDescription& description);
+    bool removeTrackEffect(int track, int effect);
+    bool moveTrackEffectDown(int track, int effect);
+    bool moveTrackEffectUp(int track, int effect) { return moveTrackEffectDown(track, effect - 1); }
+    juce::AudioPluginInstance* getTrackEffect(int track, int effect) const;
+    // Told before a track's plug-ins go (-1: every track's, when the song is
+    // replaced), so that windows showing their editors close first.
+    void setPluginWindowsCloser(std::function<void(int track)> closer) { closePluginWindows = std::move(closer); }
+    void closePluginWindowsOf(int track)
+    {
+        if (closePluginWindows)
+            closePluginWindows(track);
+    }
     // Gives a track its instrument and, for instrument tracks, a sound engine,
     // restoring the state saved in the composition track when asked.
     bool setTrackInstrument(int trackIndex, NVInstrument* instrument, bool restoreState);
@@ -258,6 +274,11 @@ public:
     juce::String getExportError() const;
     // Told how far an export has come (0 to 1), on the export's thread.
     void setExportProgressListener(std::function<void(double)> listener);
+    // Set by any thread, the flag cancels a running export (the bounce stops at
+    // its next block, a waited-for encoder is ended); not owned, null for none.
+    void setExportCancelFlag(const std::atomic<bool>* flag);
+    // Whether the last export ended because it was cancelled.
+    bool wasExportCancelled() const;
     juce::File getMP3ScratchFile() const;
     // Measures the device's round trip with a test signal (playback stops first)
     // and, when it succeeds, stores what the device does not report itself as
@@ -312,6 +333,7 @@ private:
     NVDialogHost* dialogHost = nullptr;
     std::unique_ptr<NVDialogHost> fallbackDialogs;
     NVLoggedDialogs loggedDialogs;
+    std::function<void(int)> closePluginWindows;
 
     // song: the audio callback renders the one published
     NVPublished<NVSong> currentSong;

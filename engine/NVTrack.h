@@ -86,10 +86,19 @@ public:
     virtual void prepareToPlay(double sampleRate, int blockSize);
     // Cuts every sounding note of the engine (message thread).
     void resetEngine();
+    // Lets the engine and the effects take parameter changes made while no
+    // block ran (message thread, while the audio callback does not render the
+    // track), so that their state holds them.
+    void settleParameters();
+    // The block size plug-ins are prepared for: the largest they are given.
+    static int pluginBlockSize(int blockSize) { return juce::jmax(blockSize, maxBlockSize); }
+    // Effects are prepared by the caller; each change publishes a new chain.
     void addEffect(juce::AudioPluginInstance* instance);
     juce::AudioPluginInstance* getEffect(int i) const;
     int getNumEffects() const;
     void removeEffect(int i);
+    // Swaps effects i and i + 1; false when either is missing.
+    bool swapEffects(int i);
     // Audio thread: runs the effect chain on the buffer, in place.
     void processEffects(juce::AudioBuffer<float>& buffer);
 

@@ -38,7 +38,21 @@ public:
     float getVolume() const;
     bool saveEffectsState();
 
+    // Effect chains: each change is made on a copy of the chain and handed to
+    // the audio callback whole; the composition track's records follow.
+    bool addTrackEffect(int trackIndex, const juce::PluginDescription& description);
+    bool removeTrackEffect(int trackIndex, int effectIndex);
+    bool moveTrackEffectDown(int trackIndex, int effectIndex);
+    juce::AudioPluginInstance* getTrackEffect(int trackIndex, int effectIndex) const;
+    // Builds a loaded track's chain from its composition track's records, with
+    // their saved states. A record whose plug-in is not in the known list or
+    // cannot be made is removed from the song; the names of those dropped.
+    juce::StringArray restoreEffects(int trackIndex);
+
 private:
+    std::unique_ptr<juce::AudioPluginInstance> createEffect(const juce::PluginDescription& description,
+                                                            juce::String& error) const;
+
     NVManager& owner;
     juce::PluginDescription engineDescription;
 };

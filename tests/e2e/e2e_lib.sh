@@ -10,6 +10,8 @@
 #   e2e_key KEYS... / e2e_type TEXT
 #   e2e_shot NAME             screenshot of the screen into the artefact folder
 #   e2e_choose_file PATH      types a path into the file chooser and confirms
+#   e2e_dialog_origin WID W H where the content (W x H) of a dialog window lies
+#   e2e_dialog_click X Y / e2e_dialog_field X Y TEXT   a click, or text typed into a field, in it
 #   e2e_fail MESSAGE          reports, keeps the screenshots, marks failure
 #   e2e_finish                closes everything; exit status of the test
 #
@@ -155,6 +157,28 @@ e2e_choose_file() {
   sleep 0.5
   xdotool key Return
   sleep 0.5
+}
+
+# e2e_dialog_origin WID W H: the screen position of a dialog's content of W x H
+# pixels, which fills the window under its title bar inside an equal frame.
+e2e_dialog_origin() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local frame=$(( (WIDTH - $2) / 2 ))
+  E2E_DX=$((X + frame))
+  E2E_DY=$((Y + HEIGHT - $3 - frame))
+  xdotool windowactivate --sync "$1" 2>/dev/null
+}
+e2e_dialog_click() {
+  xdotool mousemove --sync $((E2E_DX + $1)) $((E2E_DY + $2)) click 1
+  sleep 0.3
+}
+# A label field opens its editor at a click; the text replaces what it held.
+e2e_dialog_field() {
+  e2e_dialog_click "$1" "$2"
+  xdotool key ctrl+a BackSpace
+  e2e_type "$3"
+  xdotool key Return
+  sleep 0.3
 }
 
 # e2e_wait_for SECONDS COMMAND...: polls until the command succeeds.

@@ -18,6 +18,12 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share="$prefix/share"
 [ -x "$prefix/bin/nadavo-recorder" ] || fail "the program is not installed"
+# Help opens the manual beside the program; every picture it shows is there.
+manual="$prefix/bin/User Manual.html"
+[ -f "$manual" ] || fail "no user manual beside the program"
+grep -o 'src="[^"]*"' "$manual" | sed 's/^src="//; s/"$//; s/%20/ /g' | while read -r picture; do
+    [ -f "$prefix/bin/$picture" ] || fail "the manual's picture $picture is not installed"
+done
 
 # The launcher.
 desktop="$share/applications/nadavo-recorder.desktop"

@@ -2,6 +2,7 @@
 
 #include "engine/NVManager.h"
 #include "ui/NVImages.h"
+#include "ui/dialogs/NVUserManual.h"
 
 namespace
 {
@@ -147,6 +148,7 @@ void NVMainPanel::togglePlayback(bool play)
 
 void NVMainPanel::updateTitleBar(const juce::String& name)
 {
+    shownSongName = name;
     const juce::String title = name.isEmpty() ? juce::String("Nadavo Recorder") : "Nadavo Recorder - " + name;
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName(title);

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class NVSong;
+class NVUserManual;
 
 // The content of the main window: the artwork, the file toolbar, the
 // transport, the global controls and the arrangement area. It is also the
@@ -101,6 +102,8 @@ private:
     juce::OwnedArray<juce::ImageButton> buttons;
     std::unique_ptr<NVGlobalControls> globalControls;
     juce::Image logo, mike, caption;
+    std::unique_ptr<NVUserManual> manual; // made by the first Help
+    juce::String shownSongName;           // the name in the window's title
     int scrollX = 0;
     int scrollY = 0;
 

@@ -3,7 +3,7 @@
 // own sound engine, and handing the edit back.
 #include "tests/ui/loopeditor/NVLoopEditorFixture.h"
 #include "ui/NVEditorHost.h"
-#include "ui/loopeditor/NVLoopEditorWindow.h"
+#include "ui/dialogs/NVModalWindow.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ namespace
 
         // Opens the loop through the engine; `during` runs with the editor's window shown,
         // once its modal loop runs.
-        void edit(std::function<void(NVLoopEditorWindow&, NVLoopEditor&)> during)
+        void edit(std::function<void(NVModalWindow&, NVLoopEditor&)> during)
         {
             NVEditorHost host;
             engine->setLoopEditorHost(&host);
@@ -29,7 +29,7 @@ namespace
                 [&]
                 {
                     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-                        if (auto* w = dynamic_cast<NVLoopEditorWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+                        if (auto* w = dynamic_cast<NVModalWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
                             if (auto* e = dynamic_cast<NVLoopEditor*>(w->getContentComponent()))
                             {
                                 ran = true;
@@ -74,7 +74,7 @@ TEST_F(LoopEditorSession, PreviewPlaysThroughTheTracksEngineLentToTheAuditionTra
     auto* trackEngine = engine->getTrack(0)->getPlugin();
     ASSERT_NE(trackEngine, nullptr);
     edit(
-        [&](NVLoopEditorWindow& window, NVLoopEditor& e)
+        [&](NVModalWindow& window, NVLoopEditor& e)
         {
             EXPECT_EQ(window.getName(), "Loop Editor - Teental (Tabla)");
             EXPECT_EQ(engine->getAuditionTrack().getPlugin(), trackEngine);
@@ -152,7 +152,7 @@ TEST_F(LoopEditorSession, TheWindowKeepsItsBoundsAndOkWritesTheLoop)
     const auto original = engine->getLoopFilePath(0, 0);
     const juce::Rectangle<int> moved(50, 60, 820, 600);
     edit(
-        [&](NVLoopEditorWindow& window, NVLoopEditor&)
+        [&](NVModalWindow& window, NVLoopEditor&)
         {
             EXPECT_EQ(window.getWidth(), NVLoopEditor::defaultWidth);
             window.setBounds(moved);
@@ -163,7 +163,7 @@ TEST_F(LoopEditorSession, TheWindowKeepsItsBoundsAndOkWritesTheLoop)
     EXPECT_EQ(engine->getLoopFilePath(0, 0), original);
 
     edit(
-        [&](NVLoopEditorWindow& window, NVLoopEditor& e)
+        [&](NVModalWindow& window, NVLoopEditor& e)
         {
             EXPECT_EQ(window.getBounds(), moved);
             e.setMode(NVLoopEditor::addMode);

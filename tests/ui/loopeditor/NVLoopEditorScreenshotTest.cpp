@@ -5,7 +5,7 @@
 #include "tests/ui/loopeditor/NVLoopEditorFixture.h"
 #include "ui/NVEditorHost.h"
 #include "ui/NVLookAndFeel.h"
-#include "ui/loopeditor/NVLoopEditorWindow.h"
+#include "ui/dialogs/NVModalWindow.h"
 
 #include <cmath>
 
@@ -66,9 +66,9 @@ TEST_F(LoopEditorFixture, ScreenshotsOfTheLoopEditorWithBothLanes)
     juce::MessageManager::callAsync(
         [&]
         {
-            NVLoopEditorWindow* window = nullptr;
+            NVModalWindow* window = nullptr;
             for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-                if (auto* w = dynamic_cast<NVLoopEditorWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
+                if (auto* w = dynamic_cast<NVModalWindow*>(juce::TopLevelWindow::getTopLevelWindow(i)))
                     window = w;
             auto* e = window != nullptr ? dynamic_cast<NVLoopEditor*>(window->getContentComponent()) : nullptr;
             if (e == nullptr)

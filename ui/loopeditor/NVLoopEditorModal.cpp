@@ -1,29 +1,7 @@
-#include "ui/loopeditor/NVLoopEditorWindow.h"
-
+// The loop editor's modal window.
 #include "engine/NVManager.h"
+#include "ui/dialogs/NVModalWindow.h"
 #include "ui/loopeditor/NVLoopEditor.h"
-
-NVLoopEditorWindow::NVLoopEditorWindow(const juce::String& title, juce::Component* content, juce::Colour background)
-    : juce::DialogWindow(title, background, true, true)
-{
-    setLookAndFeel(&look);
-    setUsingNativeTitleBar(false);
-    setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, true);
-    setContentNonOwned(content, true);
-    setResizable(true, true);
-    setResizeLimits(600, 440, 4096, 4096);
-}
-
-NVLoopEditorWindow::~NVLoopEditorWindow()
-{
-    clearContentComponent();
-    setLookAndFeel(nullptr);
-}
-
-void NVLoopEditorWindow::closeButtonPressed()
-{
-    setVisible(false);
-}
 
 juce::Rectangle<int> NVLoopEditor::windowBounds(juce::Rectangle<int> stored, juce::Rectangle<int> screen)
 {
@@ -37,14 +15,17 @@ bool NVLoopEditor::runModal(const juce::String& title, int trackIndex, int loopI
 {
     auto& settings = NVManager::getInstance()->getSettings();
     auto editor = std::make_unique<NVLoopEditor>(trackIndex, loopIndex, loopStart, loopEnd, events, ticksPerQuarter);
-    auto window = std::make_unique<NVLoopEditorWindow>(title, editor.get(), juce::Colour(0xffb0b0b0));
+    // The resizable modal window, closed by Escape, in the dialogs' background.
+    auto window = std::make_unique<NVModalWindow>(title, editor.get(), nullptr,
+                                                  juce::Colour(NVModalWindow::dialogBackground), true, true, true);
+    window->setResizeLimits(600, 440, 4096, 4096);
     juce::Rectangle<int> screen(0, 0, defaultWidth, defaultHeight);
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         screen = display->userArea;
     window->setBounds(windowBounds(settings.loopEditorBounds, screen));
 
     bool accepted = false;
-    juce::Component::SafePointer<NVLoopEditorWindow> shown(window.get());
+    juce::Component::SafePointer<NVModalWindow> shown(window.get());
     editor->onFinished = [&accepted, shown](bool ok)
     {
         accepted = ok;
