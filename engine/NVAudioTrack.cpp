@@ -6,7 +6,7 @@
 namespace
 {
     // The whole file in memory, or null when it can't be read.
-    NVAudioTrack::Samples readFile(const juce::String& path)
+    NVAudioTrack::Samples readSamples(const juce::String& path)
     {
         auto stream = juce::File(path).createInputStream();
         if (stream == nullptr)
@@ -24,6 +24,14 @@ namespace
         auto samples = std::make_shared<juce::AudioBuffer<float>>((int) reader->numChannels, length);
         reader->read(samples.get(), 0, length, 0, true, true);
         return samples;
+    }
+
+    // The samples and their peak summary, made once per file read.
+    void readFile(NVAudioTrack::Clip& clip)
+    {
+        clip.samples = readSamples(clip.path);
+        if (clip.samples != nullptr)
+            clip.peaks = std::make_shared<const NVPeakSummary>(*clip.samples);
     }
 
     void readClip(const NVAudioTrack::Clip& clip, juce::AudioBuffer<float>& dest, int destStart)
@@ -52,22 +60,30 @@ void NVAudioTrack::publishEvents()
 NVAudioTrack::Clip NVAudioTrack::makeClip(juce::uint64 start, juce::uint64 end, const juce::String& path) const
 {
     const juce::File file(path);
-    Clip clip { start, end, path, nullptr, file.getSize(), file.getLastModificationTime() };
+    Clip clip { start, end, path, nullptr, nullptr, file.getSize(), file.getLastModificationTime() };
     auto same = [&clip](const Clip& other)
     { return other.path == clip.path && other.fileSize == clip.fileSize && other.fileTime == clip.fileTime; };
     // Files already in memory, being built or playing, are not read again.
-    auto shared = [&]() -> Samples
+    auto shared = [&]() -> const Clip*
     {
         for (auto& other : clips)
             if (same(other))
-                return other.samples;
+                return &other;
         if (auto* playing = publishedClips.get())
             for (auto& other : playing->clips)
                 if (other.samples != nullptr && same(other))
-                    return other.samples;
+                    return &other;
         return nullptr;
     }();
-    clip.samples = shared != nullptr ? shared : readFile(path);
+    if (shared != nullptr)
+    {
+        clip.samples = shared->samples;
+        clip.peaks = shared->peaks;
+    }
+    else
+    {
+        readFile(clip);
+    }
     return clip;
 }
 
@@ -109,6 +125,14 @@ std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples() const
     for (auto& clip : clips)
         readClip(clip, *buffer, (int) clip.start);
     return buffer;
+}
+
+NVLoopWaveform NVAudioTrack::getWaveform(int i) const
+{
+    if (!juce::isPositiveAndBelow(i, (int) clips.size()))
+        return {};
+    const auto& clip = clips[(size_t) i];
+    return { clip.peaks, clip.end > clip.start ? (juce::int64)(clip.end - clip.start) : 0 };
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples(int i) const

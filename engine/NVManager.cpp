@@ -507,6 +507,10 @@ bool NVManager::moveTrackEffectDown(int track, int effect)
 {
     return tracks->moveTrackEffectDown(track, effect);
 }
+void NVManager::setKeepMissingEffects(bool keep)
+{
+    tracks->setKeepMissingEffects(keep);
+}
 juce::AudioPluginInstance* NVManager::getTrackEffect(int track, int effect) const
 {
     return tracks->getTrackEffect(track, effect);
@@ -792,6 +796,10 @@ juce::uint64 NVManager::getLastTakeLostSamples() const
 juce::String NVManager::getLoopFilePath(int track, int loop) const
 {
     return loopContent->getLoopFilePath(track, loop);
+}
+NVLoopWaveform NVManager::getLoopWaveform(int track, int loop) const
+{
+    return loopContent->getLoopWaveform(track, loop);
 }
 bool NVManager::removeTrack(int track)
 {

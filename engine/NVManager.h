@@ -6,6 +6,7 @@
 #include "engine/NVLatencyCalibration.h"
 #include "engine/NVLog.h"
 #include "engine/NVMidiTrack.h"
+#include "engine/NVPeakSummary.h"
 #include "engine/NVPlayHead.h"
 #include "engine/NVPlayback.h"
 #include "engine/NVSelection.h"
@@ -106,6 +107,9 @@ public:
     bool moveTrackEffectDown(int track, int effect);
     bool moveTrackEffectUp(int track, int effect) { return moveTrackEffectDown(track, effect - 1); }
     juce::AudioPluginInstance* getTrackEffect(int track, int effect) const;
+    // Songs opened from now on keep the records of effects whose plug-ins are
+    // missing, unbuilt, instead of dropping them (for the command-line tool).
+    void setKeepMissingEffects(bool keep);
     // Told before a track's plug-ins go (-1: every track's, when the song is
     // replaced), so that windows showing their editors close first.
     void setPluginWindowsCloser(std::function<void(int track)> closer) { closePluginWindows = std::move(closer); }
@@ -235,6 +239,10 @@ public:
 
     // The file a loop plays from: its own, or its quantized twin when it has one.
     juce::String getLoopFilePath(int track, int loop) const;
+    // What an audio loop's waveform is drawn from: the peak summary kept with
+    // its file's samples, shared, never recomputed. No peaks on MIDI tracks or
+    // when the file could not be read.
+    NVLoopWaveform getLoopWaveform(int track, int loop) const;
     int getRecordingAudioTrack() const { return playback.getRecordingTrack(); }
 
     // User settings -------------------------------------------------------------------

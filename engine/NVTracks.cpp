@@ -144,8 +144,10 @@ bool NVTracks::saveEffectsState()
             continue;
         if (quiet)
             track->settleParameters();
-        // Each effect's state into its record, position for position.
-        for (int e = 0; e < (int) stored->GetEffects().entries(); ++e)
+        // Each effect's state into its record, position for position (a chain
+        // missing effects whose records were kept leaves the records as they are).
+        const int records = (int) stored->GetEffects().entries();
+        for (int e = 0; e < records && records == track->getNumEffects(); ++e)
         {
             auto* effect = track->getEffect(e);
             auto* record = stored->GetEffect(e);
@@ -249,7 +251,10 @@ juce::StringArray NVTracks::restoreEffects(int trackIndex)
             const auto name = description != nullptr ? description->name : identifier;
             NVLog::write("The effect " + name + " of the track " + track->getCaption() + " was dropped: " + error);
             dropped.add(name);
-            stored->RemoveTrackEffect(e);
+            if (keepMissingEffects)
+                ++e;
+            else
+                stored->RemoveTrackEffect(e);
             continue;
         }
         juce::MemoryBlock state;

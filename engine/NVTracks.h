@@ -46,8 +46,12 @@ public:
     juce::AudioPluginInstance* getTrackEffect(int trackIndex, int effectIndex) const;
     // Builds a loaded track's chain from its composition track's records, with
     // their saved states. A record whose plug-in is not in the known list or
-    // cannot be made is removed from the song; the names of those dropped.
+    // cannot be made is removed from the song (kept, when missing effects are
+    // kept); the names of those not built.
     juce::StringArray restoreEffects(int trackIndex);
+    // Whether the records of effects that can't be built stay in the song (for
+    // tools that read or amend a song file on a machine that may lack them).
+    void setKeepMissingEffects(bool keep) { keepMissingEffects = keep; }
 
 private:
     std::unique_ptr<juce::AudioPluginInstance> createEffect(const juce::PluginDescription& description,
@@ -55,4 +59,5 @@ private:
 
     NVManager& owner;
     juce::PluginDescription engineDescription;
+    bool keepMissingEffects = false;
 };

@@ -6,6 +6,7 @@
 #   e2e_start_jack            a JACK dummy server of our own (44100 Hz) as the sound card
 #   e2e_start_app [ARGS...]   the program; sets E2E_PID and E2E_WID
 #   e2e_click X Y             a click at main-panel coordinates
+#   e2e_drag X1 Y1 X2 Y2      a drag with the left button between main-panel coordinates
 #   e2e_menu MENU_X DOWNS [RIGHT DOWNS]  a menu of the menu bar walked with the keyboard
 #   e2e_key KEYS... / e2e_type TEXT
 #   e2e_shot NAME             screenshot of the screen into the artefact folder
@@ -107,6 +108,20 @@ e2e_panel_origin() {
 e2e_click() {
   xdotool mousemove --sync $((E2E_PX + $1)) $((E2E_PY + $2)) click 1
   sleep 0.3
+}
+
+# The button goes down, the mouse moves in steps as a hand would, and the button comes up.
+e2e_drag() {
+  local i steps=8
+  xdotool mousemove --sync $((E2E_PX + $1)) $((E2E_PY + $2)) mousedown 1
+  sleep 0.2
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove --sync $((E2E_PX + $1 + ($3 - $1) * i / steps)) $((E2E_PY + $2 + ($4 - $2) * i / steps))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
 }
 
 # e2e_menu MENU_X DOWNS [SUBMENU_DOWNS]: clicks the menu title at MENU_X in the

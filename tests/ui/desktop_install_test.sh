@@ -64,7 +64,9 @@ mkdir -p "$prefix/work"
 type=$(gio info -a standard::content-type "$prefix/work/My Song.NVZ" | sed -n 's/^ *standard::content-type: //p')
 [ "$type" = application/x-nadavo-song ] || fail "a song archive is seen as '$type'"
 update-desktop-database "$share/applications"
-gio mime application/x-nadavo-song | grep -q 'nadavo-recorder.desktop' || fail "no program opens songs"
+# (The answer is read whole first: grep -q ending early would break gio's pipe.)
+apps=$(gio mime application/x-nadavo-song)
+grep -q 'nadavo-recorder.desktop' <<<"$apps" || fail "no program opens songs: $apps"
 
 # The icons: every hicolor size as a PNG of that size, and a scalable SVG, for
 # the program and for its songs.

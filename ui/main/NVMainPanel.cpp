@@ -44,7 +44,7 @@ NVMainPanel::NVMainPanel()
     , caption(NVImages::get("recorder"))
 {
     setName("MainPanel");
-    splitPanel = std::make_unique<NVSplitPanel>();
+    splitPanel = std::make_unique<NVSplitPanel>(*this);
     addAndMakeVisible(*splitPanel);
     for (const auto& spec : buttonSpecs)
         addButton(spec.name, spec.tooltip, spec.bounds, spec.normal, spec.over, spec.down);
@@ -173,7 +173,7 @@ void NVMainPanel::scrollToCoordinates(int x, int y)
     scrollX = x;
     scrollY = y;
     if (splitPanel != nullptr)
-        splitPanel->setVerticalScroll(y);
+        splitPanel->scrollVertically(y);
 }
 
 bool NVMainPanel::keyPressed(const juce::KeyPress& key)

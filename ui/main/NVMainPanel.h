@@ -1,6 +1,6 @@
 #pragma once
+#include "ui/arrangement/NVSplitPanel.h"
 #include "ui/main/NVGlobalControls.h"
-#include "ui/main/NVSplitPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,6 +42,8 @@ public:
     void repaintLoopsPanel();
     void scrollToPosition(int x);
     void scrollToCoordinates(int x, int y);
+    // The horizontal scroll position the arrangement view last reported.
+    int getScrollX() const { return scrollX; }
 
     // Opens a song archive as the Open command does after its file chooser.
     void openSong(const juce::File& file);
