@@ -289,6 +289,17 @@ void NVTrack::AddMIDIMessage(long long tick, const std::uint8_t* data, std::size
     addMessage(juce::MidiMessage(data, (int) size, (double) tick));
 }
 
+int NVTrack::GetStrokeNote(const std::string& name) const
+{
+    const auto wanted = juce::String::fromUTF8(name.data(), (int) name.size()).trim();
+    if (wanted.isEmpty())
+        return -1;
+    for (int note = 0; note < juce::jmin(128, strokeNames.size()); ++note)
+        if (strokeNames[note].trim().equalsIgnoreCase(wanted))
+            return note;
+    return -1;
+}
+
 bool NVTrack::AddAudioLoop(std::uint64_t, std::uint64_t, const std::string&)
 {
     return false;

@@ -66,6 +66,10 @@ public:
     bool AddAudioLoop(std::uint64_t start, std::uint64_t end, const std::string& path) override;
     int GetClipSampleRate() const override { return clipSampleRate; }
     void setClipSampleRate(int rate) { clipSampleRate = rate; }
+    // The row names of the track's sound engine, by which the strokes of older
+    // songs find their notes (message thread).
+    void setStrokeNames(const juce::StringArray& names) { strokeNames = names; }
+    int GetStrokeNote(const std::string& name) const override;
     // The events being built (message thread).
     const juce::MidiMessageSequence& getEvents() const { return events; }
     // The events playback reads (null before the first publishEvents).
@@ -150,6 +154,7 @@ protected:
     int preparedBlockSize = 512;
     double preparedRate = 0.0;
     int clipSampleRate = 44100;
+    juce::StringArray strokeNames;
 
 private:
     bool ownsPlugin() const { return index != -1; }

@@ -365,6 +365,8 @@ bool NVTracks::refreshTrackEvents(int trackIndex)
     // Built aside while the track plays what it had, then handed over whole.
     track->clearEvents();
     track->setClipSampleRate(owner.getSampleRate() > 0.0 ? (int) owner.getSampleRate() : 44100);
+    if (!track->isAudioTrack())
+        track->setStrokeNames(owner.getStrokesMapping(trackIndex));
     stored->SetRuntimeTrack(track);
     unsigned long tick = 0;
     const bool done = stored->RefreshMIDITrack(tick, 0);

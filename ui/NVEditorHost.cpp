@@ -2,8 +2,13 @@
 
 #include "ui/audioeditor/NVAudioEditor.h"
 #include "ui/dialogs/NVModalWindow.h"
+#include "ui/loopeditor/NVLoopEditor.h"
 
-void NVEditorHost::editMidiLoop(const juce::String&, int, int, int, int, const juce::MidiMessageSequence&, int) {}
+void NVEditorHost::editMidiLoop(const juce::String& title, int track, int loop, int start, int end,
+                                const juce::MidiMessageSequence& events, int ticksPerQuarterNote)
+{
+    NVLoopEditor::runModal(title, track, loop, start, end, events, ticksPerQuarterNote);
+}
 
 void NVEditorHost::editAudioLoop(const juce::String& title, int track, int loop, int start, int end,
                                  juce::AudioBuffer<float>& samples)
