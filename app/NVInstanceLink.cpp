@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -46,9 +47,12 @@ public:
             {
                 if (handler)
                     handler(path);
+                else
+                    early.add(path); // the program is not ready yet: kept for it
             }));
     }
     PathHandler handler;
+    juce::StringArray early;
 
 private:
     juce::OwnedArray<Connection> connections;
@@ -110,6 +114,12 @@ bool NVInstanceLink::becomePrimaryOrForward(const juce::StringArray& paths)
 
 void NVInstanceLink::setPathHandler(PathHandler handler)
 {
-    if (server != nullptr)
-        server->handler = std::move(handler);
+    if (server == nullptr)
+        return;
+    server->handler = std::move(handler);
+    // Songs handed over before the program was ready.
+    const auto early = std::exchange(server->early, {});
+    if (server->handler)
+        for (const auto& path : early)
+            server->handler(path);
 }

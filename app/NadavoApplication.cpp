@@ -3,8 +3,10 @@
 #include "app/NVInstanceLink.h"
 #include "app/NVMainWindow.h"
 #include "engine/NVManager.h"
+#include "ui/NVEditorHost.h"
 #include "ui/NVGuiDialogs.h"
 #include "ui/NVLookAndFeel.h"
+#include "ui/effects/NVEffectEditorPanel.h"
 
 namespace
 {
@@ -33,6 +35,10 @@ NadavoApplication::NadavoApplication()
     dialogs = std::make_unique<NVGuiDialogs>();
     auto* engine = NVManager::getInstance();
     engine->setDialogHost(dialogs.get());
+    editorHost = std::make_unique<NVEditorHost>();
+    engine->setLoopEditorHost(editorHost.get());
+    // Plug-in editor windows close before their plug-ins go.
+    engine->setPluginWindowsCloser([](int track) { NVEffectEditorPanel::closeWindowsOfTrack(track); });
     engine->newSong();
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     mainWindow = std::make_unique<NVMainWindow>();
@@ -76,6 +82,7 @@ void NadavoApplication::openLater(const juce::String& path)
 
 void NadavoApplication::shutdown()
 {
+    NVEffectEditorPanel::closeAllCurrentlyOpenWindows();
     mainWindow.reset();
     if (!handedOver)
         NVManager::kill();

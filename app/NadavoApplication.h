@@ -5,6 +5,7 @@
 class NVLookAndFeel;
 class NVMainWindow;
 class NVGuiDialogs;
+class NVEditorHost;
 class NVInstanceLink;
 
 class NadavoApplication : public juce::JUCEApplication
@@ -32,5 +33,6 @@ private:
     bool handedOver = false; // the songs went to a running program; this one ends at once
     std::unique_ptr<NVLookAndFeel> lookAndFeel;
     std::unique_ptr<NVGuiDialogs> dialogs;
+    std::unique_ptr<NVEditorHost> editorHost; // the loop and audio editors
     std::unique_ptr<NVMainWindow> mainWindow;
 };

@@ -10,6 +10,7 @@
 #include "engine/NVManager.h"
 #include "engine/NVSongArchive.h"
 #include "engine/NVText.h"
+#include "engine/NVUserSettings.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWEffect.h"
@@ -69,8 +70,13 @@ namespace
                              "nadavo-info-" + juce::String::toHexString(juce::Random::getSystemRandom().nextInt()), "",
                              false))
         {
+            // The user's settings come along: the plug-ins found, the encoder's path.
+            const auto userSettings = NVUserSettings::getSettingsFile();
             folder.createDirectory();
             ::setenv("NADAVO_HOME", folder.getFullPathName().toRawUTF8(), 1);
+            const auto scratchSettings = NVUserSettings::getSettingsFile();
+            if (userSettings.existsAsFile() && scratchSettings.getParentDirectory().createDirectory())
+                userSettings.copyFileTo(scratchSettings);
         }
         ~ScratchHome()
         {
@@ -183,6 +189,8 @@ struct NVSongCommands::Session
         // Plug-in formats start when a song first loads a plug-in.
         NVManager::setPluginFormatsOnDemand(true);
         NVManager::getInstance()->setDialogHost(&dialogs);
+        // A song read or amended here keeps the effects this machine can't build.
+        NVManager::getInstance()->setKeepMissingEffects(true);
     }
     ~Session()
     {

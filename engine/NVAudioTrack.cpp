@@ -30,7 +30,9 @@ void NVAudioTrack::publishEvents()
 NVAudioTrack::Clip NVAudioTrack::makeClip(juce::uint64 start, juce::uint64 end, const juce::String& path) const
 {
     // A file already in memory is read again only when it changed on disk.
-    return Clip { start, end, path, NVClipCache::global().get(juce::File(path)) };
+    Clip clip { start, end, path, nullptr, nullptr };
+    clip.samples = NVClipCache::global().get(juce::File(path), nullptr, &clip.peaks);
+    return clip;
 }
 
 void NVAudioTrack::addAudioFile(juce::uint64 start, juce::uint64 end, const juce::String& path)
@@ -71,6 +73,14 @@ std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples() const
     for (auto& clip : clips)
         readClip(clip, *buffer, (int) clip.start);
     return buffer;
+}
+
+NVLoopWaveform NVAudioTrack::getWaveform(int i) const
+{
+    if (!juce::isPositiveAndBelow(i, (int) clips.size()))
+        return {};
+    const auto& clip = clips[(size_t) i];
+    return { clip.peaks, clip.end > clip.start ? (juce::int64)(clip.end - clip.start) : 0 };
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples(int i) const

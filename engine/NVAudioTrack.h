@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/NVPeakSummary.h"
 #include "engine/NVTrack.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,6 +15,7 @@ class NVAudioTrack : public NVTrack
 {
 public:
     using Samples = std::shared_ptr<const juce::AudioBuffer<float>>;
+    using Peaks = std::shared_ptr<const NVPeakSummary>;
 
     struct Clip
     {
@@ -21,6 +23,7 @@ public:
         juce::uint64 end = 0;   // samples, exclusive
         juce::String path;
         Samples samples; // the whole file, shared through NVClipCache; null when it can't be read
+        Peaks peaks;     // the file's peak summary, made by the cache with the samples and shared likewise
     };
 
     // The clips as the audio callback plays them; never changed once published.
@@ -63,6 +66,9 @@ public:
     // The whole track as two channels, each clip from the start of its file
     // at its own start sample; null without clips.
     std::unique_ptr<juce::AudioBuffer<float>> getSamples() const;
+    // The peak summary of clip i's file and the samples the clip spans; no
+    // peaks when i is out of range or the file can't be read.
+    NVLoopWaveform getWaveform(int i) const;
     // Clip i from the start of its file, end - start samples, with the file's
     // channel count; null when i is out of range or the file can't be read.
     std::unique_ptr<juce::AudioBuffer<float>> getSamples(int i) const;

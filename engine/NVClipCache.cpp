@@ -86,17 +86,22 @@ NVClipCache::Entry* NVClipCache::find(const juce::String& path, const Stamp* sta
     return &entry;
 }
 
-NVClipCache::Samples NVClipCache::get(const juce::File& file, double* sampleRate)
+NVClipCache::Samples NVClipCache::hand(const Entry& entry, double* sampleRate, Peaks* peaks)
+{
+    if (sampleRate != nullptr)
+        *sampleRate = entry.sampleRate;
+    if (peaks != nullptr)
+        *peaks = entry.peaks;
+    return entry.samples;
+}
+
+NVClipCache::Samples NVClipCache::get(const juce::File& file, double* sampleRate, Peaks* peaks)
 {
     const auto path = file.getFullPathName();
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto* entry = find(path, nullptr))
-        {
-            if (sampleRate != nullptr)
-                *sampleRate = entry->sampleRate;
-            return entry->samples;
-        }
+            return hand(*entry, sampleRate, peaks);
     }
     // From the disk: a file still being written is waited for.
     NVBackgroundWriter::global().waitFor(file);
@@ -104,26 +109,21 @@ NVClipCache::Samples NVClipCache::get(const juce::File& file, double* sampleRate
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto* entry = find(path, &stamp))
-        {
-            if (sampleRate != nullptr)
-                *sampleRate = entry->sampleRate;
-            return entry->samples;
-        }
+            return hand(*entry, sampleRate, peaks);
     }
     if (stamp.size < 0)
         return nullptr;
     double rate = 0.0;
     auto samples = decode([file] { return file.createInputStream(); }, isWavName(path), &rate);
+    auto summary = samples != nullptr ? std::make_shared<const NVPeakSummary>(*samples) : nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     ++decodes;
     if (samples == nullptr)
         return nullptr;
     auto& entry = entries[path];
-    entry = Entry { samples, rate, stamp, false, ++useCounter, nullptr };
+    entry = Entry { samples, rate, stamp, false, ++useCounter, std::move(summary) };
     trim();
-    if (sampleRate != nullptr)
-        *sampleRate = rate;
-    return samples;
+    return hand(entry, sampleRate, peaks);
 }
 
 double NVClipCache::getSampleRate(const juce::File& file)
@@ -149,50 +149,26 @@ double NVClipCache::getKnownSampleRate(const juce::File& file)
     return entry != nullptr ? entry->sampleRate : -1.0;
 }
 
-std::shared_ptr<const NVClipCache::Summary> NVClipCache::getSummary(const juce::File& file, int framesPerPoint)
+NVClipCache::Peaks NVClipCache::getPeaks(const juce::File& file)
 {
-    framesPerPoint = juce::jmax(1, framesPerPoint);
-    const auto samples = get(file);
-    if (samples == nullptr)
-        return nullptr;
-    const auto path = file.getFullPathName();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = entries.find(path);
-        if (it != entries.end() && it->second.samples == samples && it->second.summary != nullptr
-            && it->second.summary->framesPerPoint == framesPerPoint)
-            return it->second.summary;
-    }
-    auto summary = std::make_shared<Summary>();
-    summary->framesPerPoint = framesPerPoint;
-    for (int c = 0; c < samples->getNumChannels(); ++c)
-    {
-        auto& points = summary->channels.emplace_back();
-        const auto* data = samples->getReadPointer(c);
-        for (int from = 0; from < samples->getNumSamples(); from += framesPerPoint)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax(
-                data + from, juce::jmin(framesPerPoint, samples->getNumSamples() - from));
-            points.emplace_back(range.getStart(), range.getEnd());
-        }
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = entries.find(path);
-    if (it != entries.end() && it->second.samples == samples)
-        it->second.summary = summary;
-    return summary;
+    Peaks peaks;
+    get(file, nullptr, &peaks);
+    return peaks;
 }
 
 void NVClipCache::putPending(const juce::File& file, Samples samples, double sampleRate)
 {
     if (samples == nullptr)
         return;
+    auto peaks = std::make_shared<const NVPeakSummary>(*samples);
     std::lock_guard<std::mutex> lock(mutex);
     // The writer tells of a file written while holding it as pending: one it
     // no longer holds is on disk already, and is known by what the disk holds.
     const bool written = !NVBackgroundWriter::global().isPending(file);
-    entries[file.getFullPathName()] =
-        Entry { std::move(samples), sampleRate, written ? stampOf(file) : Stamp {}, !written, ++useCounter, nullptr };
+    Entry entry { std::move(samples), sampleRate, {}, !written, ++useCounter, std::move(peaks) };
+    if (written)
+        entry.stamp = stampOf(file);
+    entries[file.getFullPathName()] = std::move(entry);
 }
 
 void NVClipCache::fileWritten(const juce::File& file, bool written)

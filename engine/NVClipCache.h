@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/NVPeakSummary.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
@@ -22,31 +24,27 @@ class NVClipCache
 {
 public:
     using Samples = std::shared_ptr<const juce::AudioBuffer<float>>;
-
-    // A waveform for drawing: per channel, the lowest and highest sample of
-    // every `framesPerPoint` frames.
-    struct Summary
-    {
-        int framesPerPoint = 0;
-        std::vector<std::vector<std::pair<float, float>>> channels;
-    };
+    using Peaks = std::shared_ptr<const NVPeakSummary>;
 
     static NVClipCache& global();
 
     // The whole file as float samples (WAV when its name ends in ".wav", any
     // case, AIFF otherwise), from memory when it has not changed; null when
-    // it can't be read. `sampleRate`, when given, gets the file's rate.
-    Samples get(const juce::File& file, double* sampleRate = nullptr);
+    // it can't be read. `sampleRate`, when given, gets the file's rate;
+    // `peaks`, when given, the peak summary made with the samples.
+    Samples get(const juce::File& file, double* sampleRate = nullptr, Peaks* peaks = nullptr);
     // The file's sample rate, from memory when it is here; 0 when unreadable.
     double getSampleRate(const juce::File& file);
     // The rate of a file in memory and unchanged on disk, without reading
     // anything; -1 when it is not here.
     double getKnownSampleRate(const juce::File& file);
-    // A summary of the file for drawing, made once per decoded file.
-    std::shared_ptr<const Summary> getSummary(const juce::File& file, int framesPerPoint = 256);
+    // The file's peak summary for drawing, made once per decoded file (with
+    // its samples); null when it can't be read.
+    Peaks getPeaks(const juce::File& file);
 
     // Opening a song: `samples` are the content `file` has or is getting from
     // the background writer (which calls fileWritten once it is on disk).
+    // The peak summary is made here, on the caller's thread.
     void putPending(const juce::File& file, Samples samples, double sampleRate);
     // The pending file is now on disk in full (or its write failed and the
     // memory stays the truth until it is written).
@@ -86,11 +84,13 @@ private:
         Stamp stamp;
         bool pending = false; // trusted until its file is written
         juce::uint64 lastUse = 0;
-        std::shared_ptr<const Summary> summary;
+        Peaks peaks;
     };
     static Stamp stampOf(const juce::File& file);
     // The entry for `file` if it still describes the file; null otherwise. Under the lock.
     Entry* find(const juce::String& path, const Stamp* stamp);
+    // The entry's samples (and rate and peaks where asked). Under the lock.
+    static Samples hand(const Entry& entry, double* sampleRate, Peaks* peaks);
     void trim();
 
     mutable std::mutex mutex;

@@ -5,6 +5,7 @@
 #include "engine/NVLog.h"
 #include "engine/NVManager.h"
 #include "engine/NVText.h"
+#include "engine/NVTracks.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
@@ -313,6 +314,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     owner.setCurrentSong(std::move(created));
 
     const int trackCount = (int) composition->GetTrackCount();
+    juce::StringArray droppedEffects;
     for (int k = 0; k < trackCount; ++k)
     {
         dialogs.setProgress("Refreshing track #" + juce::String(k + 1), 0.2 + 0.8 * k / trackCount);
@@ -320,6 +322,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         owner.loadTrack(*song, stored != nullptr ? NVText::fromModel(stored->GetPatchName()) : juce::String(), stored,
                         k);
         owner.refreshTrackLoops(k);
+        droppedEffects.addArray(tracks.restoreEffects(k));
     }
 
     dialogs.setProgress("Finalizing...", -1.0);
@@ -342,6 +345,11 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
     dialogs.hideProgress();
     NVLog::write("Opened the song " + file.getFullPathName()
                  + (mustSaveAs ? " (damaged: saved under a new name)" : ""));
+    if (!droppedEffects.isEmpty())
+        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Effects not found",
+                               "The song was opened without these effects, whose plug-ins were not found: "
+                                   + droppedEffects.joinIntoString(", ") + ".",
+                               { "OK" });
     return song;
 }
 

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 class NVAudioFiles;
+class NVTracks;
 class NVManager;
 class NVSong;
 
@@ -13,8 +14,9 @@ class NVSong;
 class NVDocuments
 {
 public:
-    NVDocuments(NVManager& engine, NVAudioFiles& audioFiles)
+    NVDocuments(NVManager& engine, NVTracks& tracks, NVAudioFiles& audioFiles)
         : owner(engine)
+        , tracks(tracks)
         , audioFiles(audioFiles)
     {
     }
@@ -71,6 +73,7 @@ private:
     NVSong* songTooNew();
 
     NVManager& owner;
+    NVTracks& tracks;
     NVAudioFiles& audioFiles;
     NVSongArchive archive;
     juce::String songName;

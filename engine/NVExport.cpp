@@ -5,8 +5,11 @@
 #include "engine/NVTimeUnits.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
+#include "sound/NVChildProcess.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -80,6 +83,40 @@ namespace
         std::vector<std::pair<juce::int64, juce::int64>> spans;
         juce::uint64 start = 0;
     };
+
+    // Why writing a file failed: the system's reason when the stream has one
+    // (a write that stops part of the way has none), otherwise what the file
+    // size limit or the free space on the disk suggests.
+    juce::String writeFailureReason(const juce::FileOutputStream* stream, const juce::File& file)
+    {
+        if (stream != nullptr && stream->getStatus().failed())
+            return stream->getStatus().getErrorMessage();
+        struct rlimit limit
+        {
+        };
+        if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+            && (juce::uint64) file.getSize() + 65536 >= (juce::uint64) limit.rlim_cur)
+            return "File too large";
+        if (file.getParentDirectory().getBytesFreeOnVolume() < 65536)
+            return "No space left on device";
+        return "the disk may be full or the file too large";
+    }
+
+    // Whether a closed AIFF holds every frame written: the data that was still
+    // buffered and the header go to disk only when the writer is closed, and a
+    // failure then is not reported.
+    bool holdsAllFrames(const juce::File& file, juce::uint64 frames, int channels)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader(
+            juce::AiffAudioFormat().createReaderFor(file.createInputStream().release(), true));
+        return reader != nullptr && (juce::uint64) reader->lengthInSamples == frames
+               && (juce::uint64) file.getSize() >= frames * (juce::uint64) channels * 2;
+    }
+
+    juce::String lastLine(const juce::String& output)
+    {
+        return output.trim().fromLastOccurrenceOf("\n", false, false).trim();
+    }
 }
 
 NVExport::NVExport(NVManager& engine)
@@ -97,6 +134,7 @@ bool NVExport::bounceSongAsAudioFile(const juce::File& file, bool flag)
 bool NVExport::bounceSongAsAudioFile(const juce::File& file, bool, double sampleRate, int blockSize)
 {
     lastError.clear();
+    cancelled = false;
     if (sampleRate <= 0.0 || blockSize <= 0)
     {
         lastError = "No audio device is running: there is no sample rate to bounce at.";
@@ -131,16 +169,21 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
 
     file.deleteFile();
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* output = nullptr; // owned by the writer
+    juce::String reason;
     {
         auto stream = std::make_unique<juce::FileOutputStream>(file, 32768);
         if (stream->openedOk())
             writer.reset(juce::AiffAudioFormat().createWriterFor(stream.get(), sampleRate, 2, 16, {}, 0));
+        else
+            reason = stream->getStatus().getErrorMessage();
         if (writer != nullptr)
-            stream.release(); // the writer owns it now
+            output = stream.release(); // the writer owns it now
     }
     if (writer == nullptr)
     {
-        lastError = "Can't write the file " + file.getFullPathName();
+        file.deleteFile();
+        lastError = "Can't write the file " + file.getFullPathName() + (reason.isNotEmpty() ? ": " + reason : "");
         return false;
     }
 
@@ -167,6 +210,12 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
         const int count = tracks.render(from, to, ticksPerBlock, endTick, position);
         for (int b = 0; b < count; ++b, from = to, to += ticksPerBlock, ++blockNumber)
         {
+            if (shouldStop())
+            {
+                noteCancelled();
+                written = false;
+                break;
+            }
             if (progressListener && blockNumber % progressStep == 0)
                 progressListener((double) blockNumber / (double) totalBlocks);
             block.clear();
@@ -174,7 +223,8 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
             block.applyGain(song->getVolume());
             if (!writer->writeFromAudioSampleBuffer(block, 0, blockSize))
             {
-                lastError = "Couldn't write all of the file " + file.getFullPathName();
+                lastError = "Couldn't write all of the file " + file.getFullPathName() + ": "
+                            + writeFailureReason(output, file);
                 written = false;
                 break;
             }
@@ -185,6 +235,15 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
             break;
     }
     writer.reset(); // completes the file
+    if (written && !holdsAllFrames(file, position, 2))
+    {
+        lastError =
+            "Couldn't write all of the file " + file.getFullPathName() + ": " + writeFailureReason(nullptr, file);
+        written = false;
+    }
+    // Half a file is no use to anyone.
+    if (!written)
+        file.deleteFile();
     if (progressListener && written)
         progressListener(1.0);
 
@@ -233,6 +292,7 @@ bool NVExport::exportMP3(const juce::File& target, Encoder mode)
 bool NVExport::exportMP3(const juce::File& target, Encoder mode, double sampleRate, int blockSize)
 {
     lastError.clear();
+    cancelled = false;
     const auto encoder = getEncoderPath();
     if (!juce::File::isAbsolutePath(encoder) || !juce::File(encoder).existsAsFile())
     {
@@ -243,6 +303,11 @@ bool NVExport::exportMP3(const juce::File& target, Encoder mode, double sampleRa
     const auto aif = getMP3ScratchFile();
     if (!bounceSongAsAudioFile(aif, true, sampleRate, blockSize))
         return false;
+    if (shouldStop())
+    {
+        noteCancelled();
+        return false;
+    }
     target.deleteFile();
     return runEncoder(encoder, aif, target, mode);
 }
@@ -254,10 +319,9 @@ bool NVExport::runEncoder(const juce::String& encoder, const juce::File& aif, co
     // The argument text -b 320 "<aif>" "<target>", handed over word by word so
     // that no path is split or cut at a quote or a blank inside it.
     const juce::StringArray command { encoder, "-b", "320", aif.getFullPathName(), target.getFullPathName() };
-    auto process = std::make_unique<juce::ChildProcess>();
-
     if (mode == Encoder::start)
     {
+        auto process = std::make_unique<juce::ChildProcess>();
         // Its output goes nowhere: nobody reads it, and a full pipe would stop the encoder.
         if (!process->start(command, 0))
         {
@@ -269,21 +333,40 @@ bool NVExport::runEncoder(const juce::String& encoder, const juce::File& aif, co
         return true;
     }
 
-    if (!process->start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    // Waiting: the encoder's messages are kept for the report, and a cancel ends it.
+    NVChildProcess::Options options;
+    options.keepStandardError = true;
+    options.shouldStop = [this] { return shouldStop(); };
+    const auto outcome = NVChildProcess::run(command, {}, 0, options);
+    if (!outcome.started)
     {
         lastError = "The MP3 encoder could not be started: " + encoder;
         return false;
     }
-    const auto output = process->readAllProcessOutput(); // until the encoder closes its output
-    process->waitForProcessToFinish(-1);
-    const auto exitCode = process->getExitCode();
-    if (exitCode != 0 || target.getSize() <= 0)
+    if (outcome.stopped)
     {
-        lastError = "The MP3 encoder failed (exit code " + juce::String(exitCode)
-                    + "): " + output.trim().fromLastOccurrenceOf("\n", false, false);
+        noteCancelled();
+        return false;
+    }
+    if (!outcome.exited)
+    {
+        lastError = "The MP3 encoder crashed (signal " + juce::String(outcome.signal) + ")"
+                    + (lastLine(outcome.output).isNotEmpty() ? ": " + lastLine(outcome.output) : juce::String());
+        return false;
+    }
+    if (outcome.exitCode != 0 || target.getSize() <= 0)
+    {
+        lastError =
+            "The MP3 encoder failed (exit code " + juce::String(outcome.exitCode) + "): " + lastLine(outcome.output);
         return false;
     }
     return true;
+}
+
+void NVExport::noteCancelled()
+{
+    cancelled = true;
+    lastError = "The export was cancelled.";
 }
 
 void NVExport::reapEncoders()

@@ -1,6 +1,7 @@
 #pragma once
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 
 class NVManager;
@@ -28,7 +29,8 @@ public:
     // Renders the whole song into `file` as a 2-channel 16-bit AIFF at the
     // device's sample rate and block size. The flag selects nothing.
     // False (and nothing rendered) when no device runs (sample rate 0), when
-    // there is no song, or when the file cannot be written.
+    // there is no song, or when the file cannot be written; a bounce that
+    // cannot write all of the file (a full disk) or is cancelled deletes it.
     bool bounceSongAsAudioFile(const juce::File& file, bool flag);
     // The same at a chosen sample rate and block size, for running without a device.
     // Audio loops are placed in samples when the tracks' events are rebuilt (at the
@@ -44,7 +46,8 @@ public:
     // deletes the target and starts the encoder on the two. Refuses, writing
     // nothing, when the encoder file does not exist. With Encoder::start it
     // returns once the encoder runs; with Encoder::waitForResult it returns
-    // false when the encoder fails or leaves no target (getLastError says why).
+    // false when the encoder fails or leaves no target (getLastError says why),
+    // and a cancel ends the encoder and deletes what it wrote.
     bool exportMP3(const juce::File& target, Encoder mode);
     bool exportMP3(const juce::File& target, Encoder mode, double sampleRate, int blockSize);
 
@@ -63,14 +66,24 @@ public:
     // Why the last bounce or export failed; empty after a success.
     const juce::String& getLastError() const { return lastError; }
 
+    // A flag that cancels the bounce and a waited-for encoder once it is set
+    // (by any thread); the export then returns false and wasCancelled() is true.
+    // Not owned; null for none (the default).
+    void setCancelFlag(const std::atomic<bool>* flag) { cancelFlag = flag; }
+    bool wasCancelled() const { return cancelled; }
+
 private:
     bool render(const juce::File& file, double sampleRate, int blockSize);
+    bool shouldStop() const { return cancelFlag != nullptr && cancelFlag->load(); }
+    void noteCancelled();
     bool runEncoder(const juce::String& encoder, const juce::File& aif, const juce::File& target, Encoder mode);
     void reapEncoders();
 
     NVManager& owner;
     juce::String lastError;
     std::function<void(double)> progressListener;
+    const std::atomic<bool>* cancelFlag = nullptr;
+    bool cancelled = false;
     // Encoders started without waiting, kept until they end so that none is left a zombie.
     juce::OwnedArray<juce::ChildProcess> runningEncoders;
     juce::CriticalSection encoderLock;

@@ -178,6 +178,15 @@ int NVLoopContent::findClip(const NVAudioTrack& track, const juce::String& path,
     return found;
 }
 
+NVLoopWaveform NVLoopContent::getLoopWaveform(int trackIndex, int loop) const
+{
+    auto* audio = dynamic_cast<NVAudioTrack*>(owner.getTrack(trackIndex));
+    auto* l = owner.getCurrentSong() != nullptr ? owner.getCurrentSong()->GetLoop(trackIndex, loop) : nullptr;
+    if (audio == nullptr || l == nullptr)
+        return {};
+    return audio->getWaveform(findClip(*audio, getLoopPlayingPath(trackIndex, loop), l->start));
+}
+
 bool NVLoopContent::editLoop(int trackIndex, int loop)
 {
     owner.setPlaybackMode(kStopped);

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/NVPeakSummary.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 class NVLoopEditorHost;
@@ -29,6 +30,8 @@ public:
 
     // The loop's own file (not its quantized twin); "" when there is none.
     juce::String getLoopFilePath(int track, int loop) const;
+    // The peaks of the file an audio loop plays; none on other tracks.
+    NVLoopWaveform getLoopWaveform(int track, int loop) const;
     // The file the loop plays: its quantized twin when there is one.
     juce::String getLoopPlayingPath(int track, int loop) const;
 

@@ -79,7 +79,7 @@ NVManager::NVManager()
     tracks = std::make_unique<NVTracks>(*this);
     loopContent = std::make_unique<NVLoopContent>(*this);
     audioFiles = std::make_unique<NVAudioFiles>(*this, *loopContent);
-    documents = std::make_unique<NVDocuments>(*this, *audioFiles);
+    documents = std::make_unique<NVDocuments>(*this, *tracks, *audioFiles);
     editing = std::make_unique<NVEditing>(*this, *tracks, *loopContent, *audioFiles);
     recording = std::make_unique<NVRecording>(*this, *recorder, *loopContent);
     exporter = std::make_unique<NVExport>(*this);
@@ -371,6 +371,8 @@ juce::String NVManager::getCurrentSongName() const
 
 void NVManager::setCurrentSong(std::unique_ptr<NVSong> song)
 {
+    if (song.get() != currentSong.get())
+        closePluginWindowsOf(-1);
     const juce::ScopedLock sl(songLock);
     currentSong.publish(std::move(song)); // the old song goes once no block renders it
 }
@@ -531,6 +533,26 @@ bool NVManager::saveEffectsState()
 {
     return tracks->saveEffectsState();
 }
+bool NVManager::addTrackEffect(int track, const juce::PluginDescription& description)
+{
+    return tracks->addTrackEffect(track, description);
+}
+bool NVManager::removeTrackEffect(int track, int effect)
+{
+    return tracks->removeTrackEffect(track, effect);
+}
+bool NVManager::moveTrackEffectDown(int track, int effect)
+{
+    return tracks->moveTrackEffectDown(track, effect);
+}
+void NVManager::setKeepMissingEffects(bool keep)
+{
+    tracks->setKeepMissingEffects(keep);
+}
+juce::AudioPluginInstance* NVManager::getTrackEffect(int track, int effect) const
+{
+    return tracks->getTrackEffect(track, effect);
+}
 bool NVManager::setTrackInstrument(int track, NVInstrument* instrument, bool restoreState)
 {
     return tracks->setTrackInstrument(track, instrument, restoreState);
@@ -618,6 +640,12 @@ void NVManager::setCurrentPos(double beats)
     playHead.setNewPosition(beats);
     const auto tick = NVTimeUnits::ticksFromBeats(beats);
     playback.setPosition((juce::uint64) juce::jmax(0, getSamplesFromTicks(tick)), tick, beats);
+}
+
+void NVManager::setPlayPositionSamples(juce::uint64 samples)
+{
+    const auto tick = getTicksFromSamples(samples);
+    playback.setPosition(samples, tick, (double) tick / 480.0);
 }
 
 void NVManager::setPlayCursorX(int x)
@@ -789,6 +817,14 @@ void NVManager::setExportProgressListener(std::function<void(double)> listener)
 {
     exporter->setProgressListener(std::move(listener));
 }
+void NVManager::setExportCancelFlag(const std::atomic<bool>* flag)
+{
+    exporter->setCancelFlag(flag);
+}
+bool NVManager::wasExportCancelled() const
+{
+    return exporter->wasCancelled();
+}
 juce::File NVManager::getMP3ScratchFile() const
 {
     return exporter->getMP3ScratchFile();
@@ -804,6 +840,10 @@ juce::uint64 NVManager::getLastTakeLostSamples() const
 juce::String NVManager::getLoopFilePath(int track, int loop) const
 {
     return loopContent->getLoopFilePath(track, loop);
+}
+NVLoopWaveform NVManager::getLoopWaveform(int track, int loop) const
+{
+    return loopContent->getLoopWaveform(track, loop);
 }
 bool NVManager::removeTrack(int track)
 {

@@ -6,6 +6,7 @@
 #include "engine/NVLatencyCalibration.h"
 #include "engine/NVLog.h"
 #include "engine/NVMidiTrack.h"
+#include "engine/NVPeakSummary.h"
 #include "engine/NVPlayHead.h"
 #include "engine/NVPlayback.h"
 #include "engine/NVSelection.h"
@@ -104,8 +105,27 @@ public:
     bool getMuteTrack(int track) const;
     bool setVolume(float volume);
     float getVolume() const;
-    // Before a save: every instrument track's engine state goes into its composition track.
+    // Before a save: every effect's and every instrument track's engine state
+    // goes into its composition track.
     bool saveEffectsState();
+    // A track's effect chain, kept in the composition too. Every change reaches
+    // the audio callback as a new chain, so none has to stop playback.
+    bool addTrackEffect(int track, const juce::PluginDescription& description);
+    bool removeTrackEffect(int track, int effect);
+    bool moveTrackEffectDown(int track, int effect);
+    bool moveTrackEffectUp(int track, int effect) { return moveTrackEffectDown(track, effect - 1); }
+    juce::AudioPluginInstance* getTrackEffect(int track, int effect) const;
+    // Songs opened from now on keep the records of effects whose plug-ins are
+    // missing, unbuilt, instead of dropping them (for the command-line tool).
+    void setKeepMissingEffects(bool keep);
+    // Told before a track's plug-ins go (-1: every track's, when the song is
+    // replaced), so that windows showing their editors close first.
+    void setPluginWindowsCloser(std::function<void(int track)> closer) { closePluginWindows = std::move(closer); }
+    void closePluginWindowsOf(int track)
+    {
+        if (closePluginWindows)
+            closePluginWindows(track);
+    }
     // Gives a track its instrument and, for instrument tracks, a sound engine,
     // restoring the state saved in the composition track when asked.
     bool setTrackInstrument(int trackIndex, NVInstrument* instrument, bool restoreState);
@@ -157,6 +177,9 @@ public:
     int getMinimumNrOfBeats() const { return minimumNrOfBeats; }
     void setMinimumNrOfBeats(int beats) { minimumNrOfBeats = beats; }
     juce::uint64 getPlayPositionSamples() const { return playback.getPlayPosition(); }
+    // Moves the play position to a sample, as an editor's preview does; the
+    // position in ticks and beats follows.
+    void setPlayPositionSamples(juce::uint64 samples);
     juce::int64 getLastRenderedTick() const { return playback.getLastTick(); }
     NVPlayHead& getPlayHead() { return playHead; }
     NVPlayHead& getAuditionPlayHead() { return auditionPlayHead; }
@@ -227,6 +250,10 @@ public:
 
     // The file a loop plays from: its own, or its quantized twin when it has one.
     juce::String getLoopFilePath(int track, int loop) const;
+    // What an audio loop's waveform is drawn from: the peak summary kept with
+    // its file's samples, shared, never recomputed. No peaks on MIDI tracks or
+    // when the file could not be read.
+    NVLoopWaveform getLoopWaveform(int track, int loop) const;
     int getRecordingAudioTrack() const { return playback.getRecordingTrack(); }
 
     // User settings -------------------------------------------------------------------
@@ -264,6 +291,11 @@ public:
     juce::String getExportError() const;
     // Told how far an export has come (0 to 1), on the export's thread.
     void setExportProgressListener(std::function<void(double)> listener);
+    // Set by any thread, the flag cancels a running export (the bounce stops at
+    // its next block, a waited-for encoder is ended); not owned, null for none.
+    void setExportCancelFlag(const std::atomic<bool>* flag);
+    // Whether the last export ended because it was cancelled.
+    bool wasExportCancelled() const;
     juce::File getMP3ScratchFile() const;
     // Measures the device's round trip with a test signal (playback stops first)
     // and, when it succeeds, stores what the device does not report itself as
@@ -321,6 +353,7 @@ private:
     NVDialogHost* dialogHost = nullptr;
     std::unique_ptr<NVDialogHost> fallbackDialogs;
     NVLoggedDialogs loggedDialogs;
+    std::function<void(int)> closePluginWindows;
 
     // song: the audio callback renders the one published
     NVPublished<NVSong> currentSong;

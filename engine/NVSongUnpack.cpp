@@ -145,10 +145,9 @@ namespace
         if (audio && !fromOgg && e.method == NVZip::deflated && NVBackgroundWriter::global().isOnDemand())
         {
             // Written only if something asks for it: inflated again then, never held meanwhile.
-            NVBackgroundWriter::global().inflate(job.file, archive, NVZip::dataOffset(in, e),
-                                                 (juce::int64) e.compressedSize, (juce::int64) e.size,
-                                                 [](const juce::File& f, bool written)
-                                                 { NVClipCache::global().fileWritten(f, written); });
+            NVBackgroundWriter::global().inflate(
+                job.file, archive, NVZip::dataOffset(in, e), (juce::int64) e.compressedSize, (juce::int64) e.size,
+                [](const juce::File& f, bool written) { NVClipCache::global().fileWritten(f, written); });
             unpackAudio(std::move(bytes), job, false, false);
         }
         else if (audio)

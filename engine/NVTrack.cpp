@@ -6,6 +6,18 @@ namespace
     {
         return juce::jmax(processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     }
+
+    // Some plug-in hosts of JUCE (LV2) apply a parameter change only when the
+    // next block is processed, and read their state, also when prepared again,
+    // from the values applied: one silent block keeps a change made while
+    // nothing played.
+    void settle(juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> silence(juce::jmax(1, channelsNeeded(plugin)), 32);
+        silence.clear();
+        juce::MidiBuffer none;
+        plugin.processBlock(silence, none);
+    }
 }
 
 NVTrack::NVTrack(int trackIndex)
@@ -145,7 +157,7 @@ void NVTrack::setPlugin(juce::AudioPluginInstance* instance, double sampleRate, 
 {
     // Prepared before the callback can reach it.
     if (instance != nullptr && sampleRate > 0.0)
-        instance->prepareToPlay(sampleRate, blockSize);
+        instance->prepareToPlay(sampleRate, pluginBlockSize(blockSize));
     juce::AudioPluginInstance* previous = nullptr;
     {
         const juce::ScopedLock sl(lock);
@@ -164,24 +176,31 @@ void NVTrack::setPlugin(juce::AudioPluginInstance* instance, double sampleRate, 
 
 void NVTrack::prepareToPlay(double sampleRate, int blockSize)
 {
-    preparedBlockSize = juce::jmax(1, blockSize);
+    blockSize = juce::jmax(1, blockSize);
+    // Plug-ins already prepared for these settings keep their state as it is.
+    const bool changed = sampleRate != preparedRate || pluginBlockSize(blockSize) != pluginBlockSize(preparedBlockSize);
+    if (changed && preparedRate > 0.0)
+        settleParameters();
+    preparedBlockSize = blockSize;
     preparedRate = sampleRate;
     {
         const juce::ScopedLock sl(lock);
         int channels = 2;
         if (auto* engine = plugin.load())
         {
-            engine->prepareToPlay(sampleRate, blockSize);
+            if (changed)
+                engine->prepareToPlay(sampleRate, pluginBlockSize(blockSize));
             channels = juce::jmax(channels, channelsNeeded(*engine));
         }
         sizeScratch(channels, preparedBlockSize);
     }
     // The effects, prepared again, in a chain whose buffers fit the new block size.
     auto chain = effects.get() != nullptr ? effects.get()->getEffects() : std::vector<NVEffectChain::Effect>();
+    if (!changed || chain.empty())
+        return;
     for (auto& effect : chain)
-        effect->prepareToPlay(sampleRate, blockSize);
-    if (!chain.empty())
-        publishEffects(std::move(chain));
+        effect->prepareToPlay(sampleRate, pluginBlockSize(blockSize));
+    publishEffects(std::move(chain));
 }
 
 void NVTrack::resetEngine()
@@ -189,6 +208,18 @@ void NVTrack::resetEngine()
     const juce::ScopedLock sl(lock);
     if (auto* engine = plugin.load())
         engine->reset();
+}
+
+void NVTrack::settleParameters()
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (auto* engine = plugin.load(); engine != nullptr && ownsPlugin())
+            settle(*engine);
+    }
+    if (auto* chain = effects.get())
+        for (int i = 0; i < chain->size(); ++i)
+            settle(*chain->get(i));
 }
 
 void NVTrack::publishEffects(std::vector<NVEffectChain::Effect> chain)
@@ -200,8 +231,6 @@ void NVTrack::addEffect(juce::AudioPluginInstance* instance)
 {
     if (instance == nullptr)
         return;
-    if (preparedRate > 0.0)
-        instance->prepareToPlay(preparedRate, preparedBlockSize);
     auto chain = effects.get() != nullptr ? effects.get()->getEffects() : std::vector<NVEffectChain::Effect>();
     chain.emplace_back(instance);
     publishEffects(std::move(chain));
@@ -214,6 +243,16 @@ void NVTrack::removeEffect(int i)
         return;
     chain.erase(chain.begin() + i);
     publishEffects(std::move(chain));
+}
+
+bool NVTrack::swapEffects(int i)
+{
+    auto chain = effects.get() != nullptr ? effects.get()->getEffects() : std::vector<NVEffectChain::Effect>();
+    if (!juce::isPositiveAndBelow(i + 1, (int) chain.size()) || i < 0)
+        return false;
+    std::swap(chain[(size_t) i], chain[(size_t) i + 1]);
+    publishEffects(std::move(chain));
+    return true;
 }
 
 juce::AudioPluginInstance* NVTrack::getEffect(int i) const
@@ -248,6 +287,17 @@ void NVTrack::AddMIDIMessage(long long tick, const std::uint8_t* data, std::size
     if (data == nullptr || size == 0)
         return;
     addMessage(juce::MidiMessage(data, (int) size, (double) tick));
+}
+
+int NVTrack::GetStrokeNote(const std::string& name) const
+{
+    const auto wanted = juce::String::fromUTF8(name.data(), (int) name.size()).trim();
+    if (wanted.isEmpty())
+        return -1;
+    for (int note = 0; note < juce::jmin(128, strokeNames.size()); ++note)
+        if (strokeNames[note].trim().equalsIgnoreCase(wanted))
+            return note;
+    return -1;
 }
 
 bool NVTrack::AddAudioLoop(std::uint64_t, std::uint64_t, const std::string&)

@@ -66,6 +66,10 @@ public:
     bool AddAudioLoop(std::uint64_t start, std::uint64_t end, const std::string& path) override;
     int GetClipSampleRate() const override { return clipSampleRate; }
     void setClipSampleRate(int rate) { clipSampleRate = rate; }
+    // The row names of the track's sound engine, by which the strokes of older
+    // songs find their notes (message thread).
+    void setStrokeNames(const juce::StringArray& names) { strokeNames = names; }
+    int GetStrokeNote(const std::string& name) const override;
     // The events being built (message thread).
     const juce::MidiMessageSequence& getEvents() const { return events; }
     // The events playback reads (null before the first publishEvents).
@@ -82,10 +86,19 @@ public:
     virtual void prepareToPlay(double sampleRate, int blockSize);
     // Cuts every sounding note of the engine (message thread).
     void resetEngine();
+    // Lets the engine and the effects take parameter changes made while no
+    // block ran (message thread, while the audio callback does not render the
+    // track), so that their state holds them.
+    void settleParameters();
+    // The block size plug-ins are prepared for: the largest they are given.
+    static int pluginBlockSize(int blockSize) { return juce::jmax(blockSize, maxBlockSize); }
+    // Effects are prepared by the caller; each change publishes a new chain.
     void addEffect(juce::AudioPluginInstance* instance);
     juce::AudioPluginInstance* getEffect(int i) const;
     int getNumEffects() const;
     void removeEffect(int i);
+    // Swaps effects i and i + 1; false when either is missing.
+    bool swapEffects(int i);
     // Audio thread: runs the effect chain on the buffer, in place.
     void processEffects(juce::AudioBuffer<float>& buffer);
 
@@ -141,6 +154,7 @@ protected:
     int preparedBlockSize = 512;
     double preparedRate = 0.0;
     int clipSampleRate = 44100;
+    juce::StringArray strokeNames;
 
 private:
     bool ownsPlugin() const { return index != -1; }

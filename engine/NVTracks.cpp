@@ -2,11 +2,13 @@
 
 #include "engine/NVAudioTrack.h"
 #include "engine/NVEngineState.h"
+#include "engine/NVLog.h"
 #include "engine/NVManager.h"
 #include "engine/NVMidiTrack.h"
 #include "engine/NVText.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
+#include "model/TWEffect.h"
 #include "model/TWInstrumentTrack.h"
 #include "model/TWRhythmicSequence.h"
 #include "sound/NVBuiltinEngineFormat.h"
@@ -59,6 +61,7 @@ bool NVTracks::removeTrack(int index)
     if (song == nullptr || composition == nullptr || !composition->RemoveTrack(index))
         return false;
     owner.setPlaybackMode(kStopped);
+    owner.closePluginWindowsOf(index);
     owner.getSelection().trackWasRemoved(index);
     const juce::ScopedLock sl(owner.getSongLock());
     song->removeTrack(index); // deleted once no block renders it
@@ -131,18 +134,136 @@ bool NVTracks::saveEffectsState()
     auto* composition = GetCompositionsMgr()->GetComposition(0);
     if (composition == nullptr)
         return false;
+    // While the callback renders no song, changes made since the last block are taken first.
+    const bool quiet = owner.getPlaybackMode() == kStopped || owner.isProcessLocked();
     for (int i = 0; i < (int) composition->GetTrackCount(); ++i)
     {
-        auto* midi = dynamic_cast<NVMidiTrack*>(owner.getTrack(i));
+        auto* track = owner.getTrack(i);
         auto* stored = composition->GetTrack(i);
+        if (track == nullptr || stored == nullptr)
+            continue;
+        if (quiet)
+            track->settleParameters();
+        // Each effect's state into its record, position for position (a chain
+        // missing effects whose records were kept leaves the records as they are).
+        const int records = (int) stored->GetEffects().entries();
+        for (int e = 0; e < records && records == track->getNumEffects(); ++e)
+        {
+            auto* effect = track->getEffect(e);
+            auto* record = stored->GetEffect(e);
+            if (effect == nullptr || record == nullptr)
+                continue;
+            juce::MemoryBlock block;
+            effect->getStateInformation(block);
+            record->SetState(NVText::toModel(block.toBase64Encoding()));
+        }
         // Engines are swapped only on this thread; a track whose engine could
         // not be made keeps the state it had.
-        if (midi == nullptr || stored == nullptr || midi->getPlugin() == nullptr)
+        auto* midi = dynamic_cast<NVMidiTrack*>(track);
+        if (midi == nullptr || midi->getPlugin() == nullptr)
             continue;
         const auto text = NVEngineState::describe(*midi->getPlugin(), midi->getPluginState());
         stored->SetSavedEngineState(NVText::toModel(text));
     }
     return true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> NVTracks::createEffect(const juce::PluginDescription& description,
+                                                                  juce::String& error) const
+{
+    const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : 44100.0;
+    const int block = owner.getBlockSize() > 0 ? owner.getBlockSize() : 512;
+    auto instance =
+        NVManager::getPluginFormats().createPluginInstance(description, rate, NVTrack::pluginBlockSize(block), error);
+    // Prepared before the audio callback can reach it.
+    if (instance != nullptr && owner.getSampleRate() > 0.0)
+        instance->prepareToPlay(owner.getSampleRate(), NVTrack::pluginBlockSize(owner.getBlockSize()));
+    return instance;
+}
+
+bool NVTracks::addTrackEffect(int trackIndex, const juce::PluginDescription& description)
+{
+    owner.setSongModified(true);
+    auto* track = owner.getTrack(trackIndex);
+    if (track == nullptr)
+        return false;
+    juce::String error;
+    auto instance = createEffect(description, error);
+    if (instance == nullptr)
+    {
+        NVLog::write("The effect " + description.name + " could not be made: " + error);
+        return false;
+    }
+    track->addEffect(instance.release());
+    auto* stored = compositionTrack(trackIndex);
+    if (stored == nullptr)
+        return false;
+    stored->AddTrackEffect(NVText::toModel(description.createIdentifierString()));
+    return true;
+}
+
+bool NVTracks::removeTrackEffect(int trackIndex, int effectIndex)
+{
+    owner.setSongModified(true);
+    auto* track = owner.getTrack(trackIndex);
+    auto* stored = compositionTrack(trackIndex);
+    if (track == nullptr || stored == nullptr || !juce::isPositiveAndBelow(effectIndex, track->getNumEffects()))
+        return false;
+    stored->RemoveTrackEffect(effectIndex);
+    track->removeEffect(effectIndex); // deleted once no block runs it
+    return true;
+}
+
+bool NVTracks::moveTrackEffectDown(int trackIndex, int effectIndex)
+{
+    owner.setSongModified(true);
+    auto* track = owner.getTrack(trackIndex);
+    auto* stored = compositionTrack(trackIndex);
+    if (track == nullptr || stored == nullptr)
+        return false;
+    stored->SwapTrackEffects(effectIndex);
+    return track->swapEffects(effectIndex);
+}
+
+juce::AudioPluginInstance* NVTracks::getTrackEffect(int trackIndex, int effectIndex) const
+{
+    auto* track = owner.getTrack(trackIndex);
+    return track != nullptr ? track->getEffect(effectIndex) : nullptr;
+}
+
+juce::StringArray NVTracks::restoreEffects(int trackIndex)
+{
+    juce::StringArray dropped;
+    auto* track = owner.getTrack(trackIndex);
+    auto* stored = compositionTrack(trackIndex);
+    if (track == nullptr || stored == nullptr)
+        return dropped;
+    for (int e = 0; e < (int) stored->GetEffects().entries();)
+    {
+        auto* record = stored->GetEffect(e);
+        const auto identifier = record != nullptr ? NVText::fromModel(record->GetName()) : juce::String();
+        auto description = owner.getKnownPluginList().getTypeForIdentifierString(identifier);
+        juce::String error = "it is not among the plug-ins found";
+        auto instance = description != nullptr ? createEffect(*description, error) : nullptr;
+        if (instance == nullptr)
+        {
+            // The chain that comes back is the chain that can be built.
+            const auto name = description != nullptr ? description->name : identifier;
+            NVLog::write("The effect " + name + " of the track " + track->getCaption() + " was dropped: " + error);
+            dropped.add(name);
+            if (keepMissingEffects)
+                ++e;
+            else
+                stored->RemoveTrackEffect(e);
+            continue;
+        }
+        juce::MemoryBlock state;
+        if (record->GetState().length() > 0 && state.fromBase64Encoding(NVText::fromModel(record->GetState())))
+            instance->setStateInformation(state.getData(), (int) state.getSize());
+        track->addEffect(instance.release());
+        ++e;
+    }
+    return dropped;
 }
 
 bool NVTracks::setTrackInstrument(int trackIndex, NVInstrument* instrument, bool restoreState)
@@ -244,6 +365,8 @@ bool NVTracks::refreshTrackEvents(int trackIndex)
     // Built aside while the track plays what it had, then handed over whole.
     track->clearEvents();
     track->setClipSampleRate(owner.getSampleRate() > 0.0 ? (int) owner.getSampleRate() : 44100);
+    if (!track->isAudioTrack())
+        track->setStrokeNames(owner.getStrokesMapping(trackIndex));
     stored->SetRuntimeTrack(track);
     unsigned long tick = 0;
     const bool done = stored->RefreshMIDITrack(tick, 0);

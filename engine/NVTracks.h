@@ -38,7 +38,26 @@ public:
     float getVolume() const;
     bool saveEffectsState();
 
+    // Effect chains: each change is made on a copy of the chain and handed to
+    // the audio callback whole; the composition track's records follow.
+    bool addTrackEffect(int trackIndex, const juce::PluginDescription& description);
+    bool removeTrackEffect(int trackIndex, int effectIndex);
+    bool moveTrackEffectDown(int trackIndex, int effectIndex);
+    juce::AudioPluginInstance* getTrackEffect(int trackIndex, int effectIndex) const;
+    // Builds a loaded track's chain from its composition track's records, with
+    // their saved states. A record whose plug-in is not in the known list or
+    // cannot be made is removed from the song (kept, when missing effects are
+    // kept); the names of those not built.
+    juce::StringArray restoreEffects(int trackIndex);
+    // Whether the records of effects that can't be built stay in the song (for
+    // tools that read or amend a song file on a machine that may lack them).
+    void setKeepMissingEffects(bool keep) { keepMissingEffects = keep; }
+
 private:
+    std::unique_ptr<juce::AudioPluginInstance> createEffect(const juce::PluginDescription& description,
+                                                            juce::String& error) const;
+
     NVManager& owner;
     juce::PluginDescription engineDescription;
+    bool keepMissingEffects = false;
 };

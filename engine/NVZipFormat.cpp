@@ -214,7 +214,8 @@ namespace NVZip
     {
         static thread_local Decompressor decompressor;
         return decompressor.d != nullptr
-               && libdeflate_deflate_decompress(decompressor.d, data, size, out, outSize, nullptr) == LIBDEFLATE_SUCCESS;
+               && libdeflate_deflate_decompress(decompressor.d, data, size, out, outSize, nullptr)
+                      == LIBDEFLATE_SUCCESS;
     }
 
     juce::uint32 crc32(juce::uint32 crc, const void* data, size_t size)

@@ -23,4 +23,11 @@ public:
     // The sample rate audio loop positions are computed at: the device's, or
     // 44100 when no device is open.
     virtual int GetClipSampleRate() const { return 44100; }
+    // The note the track's sound engine names `name` (a stroke of older
+    // songs, case ignored), or -1 when none does.
+    virtual int GetStrokeNote(const std::string& name) const
+    {
+        (void) name;
+        return -1;
+    }
 };

@@ -57,6 +57,7 @@ TWMIDIFileReader* TWGetMIDIFileReader()
 
 TWTrackEvents::TWTrackEvents(TWInstrumentTrack& track)
     : mTrack(track)
+    , mStrokes(track)
 {
     mHeader = GetSettings()->GetMIDIHeaderLength();
     if (auto* composition = track.GetComposition())
@@ -84,11 +85,13 @@ bool TWTrackEvents::Refresh()
     if (auto* composition = mTrack.GetComposition())
         if (composition->GetBeatsFactor() != LMFraction(0))
             factor = composition->GetBeatsFactor();
+    mStrokes.ClearPlayingNotes();
     AddMIDIEvents(*main, 0, factor);
     return true;
 }
 
-void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFraction&, const LMFraction& factor)
+void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFraction& offset,
+                                  const LMFraction& factor)
 {
     LMFraction p = 0;
     const int cells = (int) sequence.GetCellCount();
@@ -104,10 +107,10 @@ void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFr
         LMFraction clipStart, clipEnd;
         if (loop == nullptr || !clipAreaOf(*loop, clipStart, clipEnd))
         {
-            // Strokes of older content add no events of their own here; the
-            // silent stroke that fills every new song adds none either.
-            if (item != nullptr && !item->GetUnderlyingPath().empty())
-                AddEventsWithinRange(*item, duration, 0, 1, p, true);
+            // A loop plays its file; a stroke, or a sequence of strokes of
+            // older content, its strokes (the silent stroke plays nothing).
+            if (item != nullptr)
+                AddEventsWithinRange(*item, duration, 0, 1, offset + p, true);
             p += duration;
             continue;
         }
@@ -125,7 +128,7 @@ void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFr
         }
         const LMFraction span = p - s;
         auto* link = loop->GetTrackLink();
-        AddEventsWithinRange(*loop, span, clipStart, clipEnd, s, link == nullptr);
+        AddEventsWithinRange(*loop, span, clipStart, clipEnd, offset + s, link == nullptr);
         if (link != nullptr && link != loop)
         {
             auto* linked = dynamic_cast<TWRhythmicSequence*>(link);
@@ -135,10 +138,13 @@ void TWTrackEvents::AddMIDIEvents(const TWRhythmicSequence& sequence, const LMFr
             {
                 LMFraction linkStart = 0, linkEnd = 1;
                 clipAreaOf(*linked, linkStart, linkEnd);
-                AddEventsWithinRange(*linked, rest, linkStart, linkEnd, s + span * used, true);
+                AddEventsWithinRange(*linked, rest, linkStart, linkEnd, offset + s + span * used, true);
             }
         }
     }
+    // The notes strokes leave sounding end with the sequence.
+    if (p > LMFraction(0) && mTrack.GetInstrument() != nullptr)
+        mStrokes.CloseNotes(TickAt(offset + p));
 }
 
 void TWTrackEvents::AddEventsWithinRange(const TWRhythmicItem& item, const LMFraction& duration, const LMFraction& from,
@@ -146,7 +152,13 @@ void TWTrackEvents::AddEventsWithinRange(const TWRhythmicItem& item, const LMFra
 {
     const std::string path = item.GetUnderlyingPath();
     if (path.empty())
+    {
+        if (!item.isSequence())
+            mStrokes.PlayStroke(item, TickAt(position));
+        else
+            AddStrokeCells(static_cast<const TWRhythmicSequence&>(item), duration, from, to, position, stretch);
         return;
+    }
     const std::string playing = TWLoopFiles::getUnderlyingFilePath(path);
     if (!fileExists(playing))
         return;
@@ -195,6 +207,35 @@ void TWTrackEvents::AddMIDILoop(const std::string& path, const LMFraction& durat
             mTrack.AddMIDIMessage(tick, event.bytes.data(), event.bytes.size());
         }
     }
+}
+
+void TWTrackEvents::AddStrokeCells(const TWRhythmicSequence& sequence, const LMFraction& duration,
+                                   const LMFraction& from, const LMFraction& to, const LMFraction& position,
+                                   bool stretch)
+{
+    const LMFraction total = sequence.GetTotalDuration();
+    const LMFraction span = stretch ? to - from : LMFraction(1);
+    // A sequence holding itself, or nested deeper than any library does, stops here.
+    if (total <= LMFraction(0) || span <= LMFraction(0) || mDepth >= 8)
+        return;
+    ++mDepth;
+    LMFraction before = 0;
+    const int cells = (int) sequence.GetCellCount();
+    for (int i = 0; i < cells; ++i)
+    {
+        const auto* cell = sequence.GetSequencedItem(i);
+        if (cell == nullptr)
+            continue;
+        const LMFraction offset = before / total;
+        before += cell->GetDuration();
+        const auto* item = cell->GetItem();
+        if (item == nullptr || offset < from || offset >= to)
+            continue;
+        const LMFraction at = position + duration * (offset - from) / span;
+        const LMFraction length = duration * (cell->GetDuration() / total) / span;
+        AddEventsWithinRange(*item, length, 0, 1, at, true);
+    }
+    --mDepth;
 }
 
 void TWTrackEvents::AddAudioLoop(const std::string& path, const LMFraction& duration, const LMFraction& position)

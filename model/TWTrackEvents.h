@@ -1,4 +1,5 @@
 #pragma once
+#include "model/TWStrokeEvents.h"
 #include "persist/LMFraction.h"
 
 class TWInstrumentTrack;
@@ -30,8 +31,15 @@ private:
     void AddMIDILoop(const std::string& path, const LMFraction& duration, const LMFraction& from, const LMFraction& to,
                      const LMFraction& base, bool stretch);
     void AddAudioLoop(const std::string& path, const LMFraction& duration, const LMFraction& position);
+    // The cells of a sequence of strokes (no file of its own) whose offsets
+    // lie in [from, to), placed as AddEventsWithinRange places a file's events.
+    void AddStrokeCells(const TWRhythmicSequence& sequence, const LMFraction& duration, const LMFraction& from,
+                        const LMFraction& to, const LMFraction& position, bool stretch);
+    long long TickAt(const LMFraction& position) const { return (long long) TickOf(position).toDouble(); }
 
     TWInstrumentTrack& mTrack;
+    TWStrokeEvents mStrokes;
+    int mDepth = 0;            // sequences of strokes within sequences of strokes
     LMFraction mCellCount = 1; // n of the main sequence
     int mHeader = 0;           // H, in ticks
     int mTempo = 120;

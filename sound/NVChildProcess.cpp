@@ -46,6 +46,12 @@ namespace
 NVChildProcess::Outcome NVChildProcess::run(const juce::StringArray& arguments, const juce::StringArray& environment,
                                             int timeoutMs)
 {
+    return run(arguments, environment, timeoutMs, Options());
+}
+
+NVChildProcess::Outcome NVChildProcess::run(const juce::StringArray& arguments, const juce::StringArray& environment,
+                                            int timeoutMs, const Options& options)
+{
     Outcome outcome;
     if (arguments.isEmpty())
         return outcome;
@@ -64,7 +70,10 @@ NVChildProcess::Outcome NVChildProcess::run(const juce::StringArray& arguments, 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (options.keepStandardError)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = 0;
@@ -79,19 +88,41 @@ NVChildProcess::Outcome NVChildProcess::run(const juce::StringArray& arguments, 
     outcome.started = true;
 
     juce::MemoryOutputStream collected;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const bool limited = timeoutMs > 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax(0, timeoutMs);
+    const bool polled = options.shouldStop != nullptr;
+    const int pollMs = juce::jmax(1, options.pollMs);
+    // Ends the child for the time limit or a stop request; false while it may go on.
+    const auto endIfDue = [&]
+    {
+        if (limited && juce::Time::getMillisecondCounter() >= deadline)
+            outcome.timedOut = true;
+        else if (polled && options.shouldStop())
+            outcome.stopped = true;
+        else
+            return false;
+        kill(pid, SIGKILL);
+        return true;
+    };
+    // How long one wait may last: up to the deadline, and no longer than a poll.
+    const auto waitMs = [&]
+    {
+        int ms = polled ? pollMs : 1000;
+        if (limited)
+            ms = juce::jmin(ms, (int) (deadline - juce::jmin(deadline, juce::Time::getMillisecondCounter())));
+        return juce::jmax(0, ms);
+    };
     char chunk[16384];
+    bool killed = false;
     for (;;)
     {
-        const auto now = juce::Time::getMillisecondCounter();
-        if (now >= deadline)
+        if (endIfDue())
         {
-            outcome.timedOut = true;
-            kill(pid, SIGKILL);
+            killed = true;
             break;
         }
         pollfd p { pipeEnds[0], POLLIN, 0 };
-        const int ready = poll(&p, 1, (int) (deadline - now));
+        const int ready = poll(&p, 1, waitMs());
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
@@ -106,26 +137,25 @@ NVChildProcess::Outcome NVChildProcess::run(const juce::StringArray& arguments, 
     close(pipeEnds[0]);
 
     int status = 0;
-    if (!outcome.timedOut)
+    if (!killed)
     {
         // The output has ended; give a child that closed it early a last moment before killing it.
         while (waitpid(pid, &status, WNOHANG) == 0)
         {
-            if (juce::Time::getMillisecondCounter() >= deadline)
+            if (endIfDue())
             {
-                outcome.timedOut = true;
-                kill(pid, SIGKILL);
+                killed = true;
                 break;
             }
             juce::Thread::sleep(2);
         }
     }
-    if (outcome.timedOut)
+    if (killed)
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
         {
         }
 
-    if (!outcome.timedOut && WIFEXITED(status))
+    if (!killed && WIFEXITED(status))
     {
         outcome.exited = true;
         outcome.exitCode = WEXITSTATUS(status);

@@ -331,6 +331,31 @@ TEST(NVCommandLine, InfoPrintsTheSongAsJson)
     EXPECT_EQ(r.err.back(), '\n');
 }
 
+// Amending a song on a machine that lacks its effects' plug-ins keeps their
+// records and states: importing lyrics must not strip a song's effects.
+TEST(NVCommandLine, ALyricsImportKeepsEffectsThisMachineCannotBuild)
+{
+    const auto home = NVTest::freshHome();
+    const auto archive = writeSongArchive(home);
+    ASSERT_TRUE(archive.existsAsFile());
+    const auto lyrics = home.getChildFile("words.lrc");
+    lyrics.replaceWithText("[00:01.00]first line\n[00:03.00]second line\n");
+    const auto imported = run({ "lyrics", archive.getFullPathName(), "--import", lyrics.getFullPathName() });
+    ASSERT_EQ(imported.code, 0) << imported.err;
+
+    const auto r = run({ "info", archive.getFullPathName() });
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto json = juce::JSON::parse(juce::String(r.out));
+    const auto& effects = json["tracks"][0]["effects"];
+    const auto expected = songEffects();
+    ASSERT_EQ(effects.size(), (int) expected.size()) << r.out;
+    for (int i = 0; i < (int) expected.size(); ++i)
+    {
+        EXPECT_EQ(effects[i]["identifier"].toString(), expected[(size_t) i].description.createIdentifierString());
+        EXPECT_EQ((bool) effects[i]["state"], juce::String(expected[(size_t) i].state).isNotEmpty());
+    }
+}
+
 TEST(NVCommandLine, InfoFailsCleanly)
 {
     const auto home = NVTest::freshHome();

@@ -6,10 +6,13 @@
 #   e2e_start_jack            a JACK dummy server of our own (44100 Hz) as the sound card
 #   e2e_start_app [ARGS...]   the program; sets E2E_PID and E2E_WID
 #   e2e_click X Y             a click at main-panel coordinates
+#   e2e_drag X1 Y1 X2 Y2      a drag with the left button between main-panel coordinates
 #   e2e_menu MENU_X DOWNS [RIGHT DOWNS]  a menu of the menu bar walked with the keyboard
 #   e2e_key KEYS... / e2e_type TEXT
 #   e2e_shot NAME             screenshot of the screen into the artefact folder
 #   e2e_choose_file PATH      types a path into the file chooser and confirms
+#   e2e_dialog_origin WID W H where the content (W x H) of a dialog window lies
+#   e2e_dialog_click X Y / e2e_dialog_field X Y TEXT   a click, or text typed into a field, in it
 #   e2e_fail MESSAGE          reports, keeps the screenshots, marks failure
 #   e2e_finish                closes everything; exit status of the test
 #
@@ -107,6 +110,20 @@ e2e_click() {
   sleep 0.3
 }
 
+# The button goes down, the mouse moves in steps as a hand would, and the button comes up.
+e2e_drag() {
+  local i steps=8
+  xdotool mousemove --sync $((E2E_PX + $1)) $((E2E_PY + $2)) mousedown 1
+  sleep 0.2
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove --sync $((E2E_PX + $1 + ($3 - $1) * i / steps)) $((E2E_PY + $2 + ($4 - $2) * i / steps))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
+}
+
 # e2e_menu MENU_X DOWNS [SUBMENU_DOWNS]: clicks the menu title at MENU_X in the
 # menu bar (which lies over the panel at 8,103 to 408,125), presses Down DOWNS
 # times, and either Return or, with SUBMENU_DOWNS, Right, Down that often and Return.
@@ -155,6 +172,28 @@ e2e_choose_file() {
   sleep 0.5
   xdotool key Return
   sleep 0.5
+}
+
+# e2e_dialog_origin WID W H: the screen position of a dialog's content of W x H
+# pixels, which fills the window under its title bar inside an equal frame.
+e2e_dialog_origin() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local frame=$(( (WIDTH - $2) / 2 ))
+  E2E_DX=$((X + frame))
+  E2E_DY=$((Y + HEIGHT - $3 - frame))
+  xdotool windowactivate --sync "$1" 2>/dev/null
+}
+e2e_dialog_click() {
+  xdotool mousemove --sync $((E2E_DX + $1)) $((E2E_DY + $2)) click 1
+  sleep 0.3
+}
+# A label field opens its editor at a click; the text replaces what it held.
+e2e_dialog_field() {
+  e2e_dialog_click "$1" "$2"
+  xdotool key ctrl+a BackSpace
+  e2e_type "$3"
+  xdotool key Return
+  sleep 0.3
 }
 
 # e2e_wait_for SECONDS COMMAND...: polls until the command succeeds.

@@ -182,3 +182,70 @@ TEST_F(AudioFiles, ClipsSoundFromTheirOwnFirstSampleAtEveryBlockSize)
         EXPECT_EQ(mismatches, 0) << "first at sample " << firstMismatch;
     }
 }
+
+TEST_F(AudioFiles, PeaksAreMadeOnceWithTheSamplesAndSharedByClipsOfTheFile)
+{
+    NVAudioTrack track(1);
+    track.addAudioFile(0, 100, stereoWav().getFullPathName());
+    track.addAudioFile(200, 260, stereoWav().getFullPathName());
+    ASSERT_NE(track.getClip(0).peaks, nullptr);
+    EXPECT_EQ(track.getClip(0).peaks, track.getClip(1).peaks);
+    const auto waveform = track.getWaveform(1);
+    EXPECT_EQ(waveform.peaks, track.getClip(0).peaks);
+    EXPECT_EQ(waveform.length, 60);
+    EXPECT_EQ(track.getWaveform(2).peaks, nullptr);
+
+    // Rebuilding the clips of a playing file keeps its summary.
+    track.publishEvents();
+    const auto* peaks = track.getClip(0).peaks.get();
+    track.clearEvents();
+    track.addAudioFile(0, 100, stereoWav().getFullPathName());
+    EXPECT_EQ(track.getClip(0).peaks.get(), peaks);
+}
+
+TEST(PeakSummary, BlocksHoldTheSmallestAndLargestSample)
+{
+    // 150 samples: two whole blocks and a short one.
+    juce::AudioBuffer<float> samples(2, 150);
+    for (int i = 0; i < 150; ++i)
+    {
+        samples.setSample(0, i, ramp(0, i));
+        samples.setSample(1, i, ramp(1, i));
+    }
+    samples.setSample(0, 70, -0.5f);
+    const NVPeakSummary peaks(samples);
+    ASSERT_EQ(peaks.getNumChannels(), 2);
+    ASSERT_EQ(peaks.getNumBlocks(), 3);
+    EXPECT_EQ(peaks.getNumSamples(), 150);
+    EXPECT_EQ(peaks.getBlock(0, 0), juce::Range<float>(0.001f, 0.064f));
+    EXPECT_EQ(peaks.getBlock(0, 1), juce::Range<float>(-0.5f, 0.128f));
+    EXPECT_EQ(peaks.getBlock(1, 2), juce::Range<float>(-0.150f, -0.129f));
+    EXPECT_TRUE(peaks.getBlock(2, 0).isEmpty());
+    EXPECT_TRUE(peaks.getBlock(0, 3).isEmpty());
+
+    const struct
+    {
+        int channel;
+        juce::int64 from, to;
+        float magnitude;
+    } cases[] = {
+        { 0, 0, 10, 0.064f },     // within the first block: the whole block counts
+        { 0, 60, 70, 0.5f },      // touches the second block
+        { 1, 128, 150, 0.150f },  // the short block
+        { 1, 140, 1000, 0.150f }, // past the end: up to the end
+        { 0, -50, 1, 0.064f },    // before the start: from the start
+        { 0, 40, 40, 0.0f },      // empty
+        { 0, 200, 300, 0.0f },    // all past the end
+        { 5, 0, 100, 0.0f },      // no such channel
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(peaks.getMagnitude(c.channel, c.from, c.to), c.magnitude)
+            << c.channel << " " << c.from << ".." << c.to;
+}
+
+TEST(PeakSummary, NoSamplesGiveNoBlocks)
+{
+    const NVPeakSummary peaks(juce::AudioBuffer<float>(2, 0));
+    EXPECT_EQ(peaks.getNumBlocks(), 0);
+    EXPECT_EQ(peaks.getMagnitude(0, 0, 10), 0.0f);
+}

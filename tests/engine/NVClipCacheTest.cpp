@@ -114,6 +114,9 @@ TEST_F(ClipCache, SamplesOfAFileStillBeingWrittenAreServedFromMemory)
     NVClipCache::global().putPending(coming, samples, 48000.0);
     EXPECT_EQ(NVClipCache::global().get(coming), samples);
     EXPECT_EQ(NVClipCache::global().getKnownSampleRate(coming), 48000.0);
+    // With the peak summary of those samples, not of the file.
+    ASSERT_NE(NVClipCache::global().getPeaks(coming), nullptr);
+    EXPECT_EQ(NVClipCache::global().getPeaks(coming)->getMagnitude(0, 0, 10), 0.5f);
 
     // Written: from now on it is known by what the disk holds.
     ASSERT_TRUE(writer.waitForAll());
@@ -127,18 +130,27 @@ TEST_F(ClipCache, SamplesOfAFileStillBeingWrittenAreServedFromMemory)
     EXPECT_EQ(NVClipCache::global().getKnownSampleRate(folder.getChildFile("never.wav")), -1.0);
 }
 
-TEST_F(ClipCache, SummariesHoldTheExtremesOfEveryStretch)
+TEST_F(ClipCache, PeaksAreMadeOncePerDecodedFileAndSharedWithItsClips)
 {
-    auto summary = NVClipCache::global().getSummary(file, 100);
-    ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->framesPerPoint, 100);
-    ASSERT_EQ(summary->channels.size(), 1u);
-    ASSERT_EQ(summary->channels[0].size(), 10u);
-    EXPECT_NEAR(summary->channels[0][0].first, 0.0f, 1.0e-4);
-    EXPECT_NEAR(summary->channels[0][0].second, 0.099f, 1.0e-4);
-    EXPECT_NEAR(summary->channels[0][5].first, 0.0f, 1.0e-4); // 500..599 starts a new rise
-    EXPECT_EQ(NVClipCache::global().getSummary(file, 100), summary);
-    EXPECT_EQ(NVClipCache::global().getSummary(folder.getChildFile("none.wav")), nullptr);
+    auto peaks = NVClipCache::global().getPeaks(file);
+    ASSERT_NE(peaks, nullptr);
+    ASSERT_EQ(peaks->getNumChannels(), 1);
+    EXPECT_EQ(peaks->getNumSamples(), 1000);
+    EXPECT_NEAR(peaks->getBlock(0, 0).getStart(), 0.0f, 1.0e-4);
+    EXPECT_NEAR(peaks->getBlock(0, 0).getEnd(), 0.063f, 1.0e-4);
+    EXPECT_NEAR(peaks->getMagnitude(0, 0, 1000), 0.499f, 1.0e-4);
+    EXPECT_EQ(NVClipCache::global().getPeaks(file), peaks);
+    NVAudioTrack track(1);
+    track.addAudioFile(0, 1000, file.getFullPathName());
+    EXPECT_EQ(track.getClip(0).peaks, peaks);
+    EXPECT_EQ(NVClipCache::global().getPeaks(folder.getChildFile("none.wav")), nullptr);
+
+    // A file changed on disk gets the summary of its new samples.
+    ASSERT_TRUE(NVTest::writeAudioFile(file, 1, 1000, 44100, falling));
+    auto changed = NVClipCache::global().getPeaks(file);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, peaks);
+    EXPECT_NEAR(changed->getBlock(0, 0).getStart(), -0.063f, 1.0e-4);
 }
 
 TEST_F(ClipCache, SamplesNoClipPlaysAreKeptUpToTheSpareSize)

@@ -3,6 +3,7 @@
 #include "engine/NVBackgroundWriter.h"
 #include "engine/NVLoopContent.h"
 #include "engine/NVManager.h"
+#include "engine/NVTracks.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "model/TWInstrumentTrack.h"
@@ -451,7 +452,8 @@ TEST_F(Documents, FailedSaveLeavesThePreviousArchiveAndTheSongModified)
     // The same save through a documents object whose archive stream fails part-way.
     NVLoopContent content(*engine);
     NVAudioFiles audioFiles(*engine, content);
-    NVDocuments failing(*engine, audioFiles);
+    NVTracks tracks(*engine);
+    NVDocuments failing(*engine, tracks, audioFiles);
     failing.getArchive().setStreamOpener([](const juce::File& f) { return std::make_unique<FailingStream>(f); });
     dialogs.chooseNext(archive);
     engine->getCurrentSong()->setInfo(0, "changed");

@@ -370,3 +370,20 @@ TEST_F(Editing, NewSongClearsTheHistory)
     EXPECT_FALSE(engine->getUndoManager().canUndo());
     EXPECT_EQ(engine->getSelectedTrack(), -1);
 }
+
+TEST_F(Editing, AnAudioLoopsWaveformIsTheSummaryOfItsFile)
+{
+    ASSERT_TRUE(drop(1, 0, audioFile("first.wav", 8)));
+    ASSERT_TRUE(drop(1, 16, audioFile("second.wav", 4)));
+    ASSERT_TRUE(drop(2, 0, midiFile("beat.mid", 1, { { 0, 100, 40 } })));
+    const auto first = engine->getLoopWaveform(1, 0), second = engine->getLoopWaveform(1, 1);
+    ASSERT_NE(first.peaks, nullptr);
+    ASSERT_NE(second.peaks, nullptr);
+    EXPECT_EQ(first.peaks->getNumSamples(), 8 * 44100 / 8);
+    EXPECT_EQ(second.peaks->getNumSamples(), 4 * 44100 / 8);
+    EXPECT_EQ(first.length, 8 * 44100 / 8);
+    EXPECT_FLOAT_EQ(first.peaks->getMagnitude(0, 0, first.length), ramp(0, 999));
+    EXPECT_EQ(engine->getLoopWaveform(2, 0).peaks, nullptr); // MIDI
+    EXPECT_EQ(engine->getLoopWaveform(1, 2).peaks, nullptr); // no such loop
+    EXPECT_EQ(engine->getLoopWaveform(7, 0).peaks, nullptr); // no such track
+}

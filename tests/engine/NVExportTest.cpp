@@ -4,6 +4,7 @@
 #include "model/TWCompositionsMgr.h"
 #include "model/TWRhythmicCycle.h"
 #include "tests/engine/NVSongFixture.h"
+#include "tests/support/NVScratchDisk.h"
 #include "tests/support/NVScriptedDialogs.h"
 #include "tests/support/NVTestEnvironment.h"
 
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
 
 namespace
 {
@@ -510,5 +515,146 @@ TEST_F(ClipBounce, NewLoopsHoldTheirWholeFile)
         for (int i : { 0, c.samples / 2, c.samples - 100, c.samples - 1 })
             EXPECT_NEAR(mix.getSample(0, i), original.getSample(0, i) * gain, 1.5f / 32768.0f) << i;
         EXPECT_EQ(mix.getMagnitude(0, c.samples, mix.getNumSamples() - c.samples), 0.0f);
+    }
+}
+
+namespace
+{
+    // A 16-beat song: 690 blocks of 512 samples, a 1.4 MB file.
+    void makeLongerSong(ExportTest& test)
+    {
+        ASSERT_TRUE(NVTest::writeAudioFile(test.temp.getChildFile("RZ100000.wav"), 2, 30000, kRate, half));
+        test.place(0, 48, 16, "RZ100000.wav");
+    }
+
+    // An encoder that runs until it is ended.
+    juce::File slowEncoder(const juce::File& folder)
+    {
+        const auto script = folder.getChildFile("slow lame");
+        script.replaceWithText("#!/bin/sh\nexec sleep 60\n", false, false, "\n");
+        script.setExecutePermission(true);
+        return script;
+    }
+}
+
+TEST_F(ExportTest, ACancelStopsTheBounceAndLeavesNoFile)
+{
+    makeLongerSong(*this);
+    std::atomic<bool> cancel { false };
+    double lastProgress = 0.0;
+    engine->setExportCancelFlag(&cancel);
+    engine->setExportProgressListener(
+        [&](double done)
+        {
+            lastProgress = done;
+            if (done >= 0.3)
+                cancel = true;
+        });
+    const auto file = home.getChildFile("mix.aif");
+    EXPECT_FALSE(engine->exportSong(file, NVExport::Encoder::waitForResult, kRate, kBlock));
+    EXPECT_TRUE(engine->wasExportCancelled());
+    EXPECT_TRUE(engine->getExportError().contains("cancelled"));
+    EXPECT_LT(lastProgress, 0.5); // it stopped soon after
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(engine->isProcessLocked());
+
+    // Without the flag set the next export runs to its end.
+    cancel = false;
+    engine->setExportProgressListener(nullptr);
+    EXPECT_TRUE(engine->exportSong(file, NVExport::Encoder::waitForResult, kRate, kBlock));
+    EXPECT_FALSE(engine->wasExportCancelled());
+    EXPECT_EQ(readBack(file).samples.getNumSamples(), 690 * kBlock);
+    engine->setExportCancelFlag(nullptr);
+}
+
+TEST_F(ExportTest, ACancelEndsAWaitedForEncoder)
+{
+    const auto folder = home.getChildFile("encoders");
+    folder.createDirectory();
+    engine->getSettings().lamePath = slowEncoder(folder).getFullPathName();
+    std::atomic<bool> cancel { false };
+    engine->setExportCancelFlag(&cancel);
+    std::thread canceller(
+        [&cancel]
+        {
+            juce::Thread::sleep(500);
+            cancel = true;
+        });
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE(engine->exportSong(home.getChildFile("song.mp3"), NVExport::Encoder::waitForResult, kRate, kBlock));
+    const auto took = juce::Time::getMillisecondCounter() - started;
+    canceller.join();
+    EXPECT_TRUE(engine->wasExportCancelled());
+    EXPECT_LT(took, 5000u); // not the encoder's minute
+    engine->setExportCancelFlag(nullptr);
+}
+
+TEST_F(ExportTest, EncoderFailuresSayWhatTheEncoderSaid)
+{
+    const auto folder = home.getChildFile("encoders");
+    folder.createDirectory();
+    const struct
+    {
+        const char* what;
+        const char* script;
+        const char* reported;
+    } cases[] = {
+        { "an error on standard error", "echo 'Could not find \"in.aif\".' >&2\nexit 1",
+          "exit code 1): Could not find \"in.aif\"." },
+        { "a crash", "echo 'encoding...'\nkill -SEGV $$", "crashed (signal 11): encoding..." },
+        { "nothing written", "exit 0", "exit code 0)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto script = folder.getChildFile("lame");
+        script.replaceWithText(juce::String("#!/bin/sh\n") + c.script + "\n", false, false, "\n");
+        script.setExecutePermission(true);
+        engine->getSettings().lamePath = script.getFullPathName();
+        EXPECT_FALSE(engine->exportSong(home.getChildFile("song.mp3"), NVExport::Encoder::waitForResult, kRate, kBlock))
+            << c.what;
+        EXPECT_TRUE(engine->getExportError().contains(c.reported)) << c.what << ": " << engine->getExportError();
+        EXPECT_FALSE(engine->wasExportCancelled()) << c.what;
+    }
+}
+
+TEST_F(ExportTest, AFileThatCannotBeWrittenToTheEndIsDeletedWithTheReason)
+{
+    makeLongerSong(*this);
+    // A file size limit stops the writes a third of the way, as a full disk would.
+    struct rlimit saved
+    {
+    };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 500000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const auto file = home.getChildFile("mix.aif");
+    const bool written = engine->bounceSongAsAudioFile(file, true, kRate, kBlock);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(engine->getExportError().contains("File too large")) << engine->getExportError();
+    EXPECT_FALSE(file.exists());
+    EXPECT_FALSE(engine->isProcessLocked());
+}
+
+TEST_F(ExportTest, AFullDiskIsReportedAsSuchAndLeavesNoFile)
+{
+    makeLongerSong(*this);
+    // 256 KB is full while the bounce writes; 1376 KB (43 of the writer's
+    // 32 KB buffers) is full only when the file is closed and its last bytes go out.
+    for (const int kilobytes : { 256, 1376 })
+    {
+        NVScratchDisk disk(home.getChildFile("small disk " + juce::String(kilobytes)),
+                           "size=" + juce::String(kilobytes) + "k");
+        if (!disk.isMounted())
+            GTEST_SKIP() << "no right to mount a small disk";
+        const auto file = disk.getFolder().getChildFile("mix.aif");
+        EXPECT_FALSE(engine->bounceSongAsAudioFile(file, true, kRate, kBlock)) << kilobytes;
+        EXPECT_TRUE(engine->getExportError().contains("No space left on device"))
+            << kilobytes << ": " << engine->getExportError();
+        EXPECT_FALSE(file.exists()) << kilobytes;
     }
 }

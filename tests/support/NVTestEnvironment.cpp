@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace
 {
@@ -12,6 +13,25 @@ namespace
         static juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
                                        .getChildFile("nadavo-tests-" + juce::Uuid().toString());
         return folder;
+    }
+
+    // The program ignores X errors as JUCE does for an application (a window
+    // asked about just after it went); a test process is no application, and
+    // Xlib's default handler would end it on the first such error.
+    int ignoreXError(void*, void*)
+    {
+        return 0;
+    }
+
+    void ignoreXErrors()
+    {
+        // The same library JUCE opens by name, kept open for the process.
+        auto* x11 = ::dlopen("libX11.so.6", RTLD_LAZY);
+        if (x11 == nullptr)
+            return;
+        using Handler = int (*)(void*, void*);
+        if (auto* set = reinterpret_cast<Handler (*)(Handler)>(::dlsym(x11, "XSetErrorHandler")))
+            set(ignoreXError);
     }
 }
 
@@ -83,6 +103,7 @@ void NVJuceEnvironment::SetUp()
     runFolder().createDirectory();
     NVTest::freshHome();
     juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    ignoreXErrors();
 }
 
 void NVJuceEnvironment::TearDown()

@@ -18,6 +18,12 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share="$prefix/share"
 [ -x "$prefix/bin/nadavo-recorder" ] || fail "the program is not installed"
+# Help opens the manual beside the program; every picture it shows is there.
+manual="$prefix/bin/User Manual.html"
+[ -f "$manual" ] || fail "no user manual beside the program"
+grep -o 'src="[^"]*"' "$manual" | sed 's/^src="//; s/"$//; s/%20/ /g' | while read -r picture; do
+    [ -f "$prefix/bin/$picture" ] || fail "the manual's picture $picture is not installed"
+done
 
 # The launcher.
 desktop="$share/applications/nadavo-recorder.desktop"
@@ -58,7 +64,9 @@ mkdir -p "$prefix/work"
 type=$(gio info -a standard::content-type "$prefix/work/My Song.NVZ" | sed -n 's/^ *standard::content-type: //p')
 [ "$type" = application/x-nadavo-song ] || fail "a song archive is seen as '$type'"
 update-desktop-database "$share/applications"
-gio mime application/x-nadavo-song | grep -q 'nadavo-recorder.desktop' || fail "no program opens songs"
+# (The answer is read whole first: grep -q ending early would break gio's pipe.)
+apps=$(gio mime application/x-nadavo-song)
+grep -q 'nadavo-recorder.desktop' <<<"$apps" || fail "no program opens songs: $apps"
 
 # The icons: every hicolor size as a PNG of that size, and a scalable SVG, for
 # the program and for its songs.

@@ -1,10 +1,13 @@
 // The main panel's menus and its command dispatcher.
 #include "engine/NVManager.h"
+#include "ui/dialogs/NVAboutBox.h"
+#include "ui/dialogs/NVBounceDialog.h"
+#include "ui/dialogs/NVModalWindow.h"
+#include "ui/dialogs/NVOptionsPane.h"
+#include "ui/dialogs/NVSongProperties.h"
+#include "ui/dialogs/NVUserManual.h"
+#include "ui/effects/NVPluginListComponent.h"
 #include "ui/main/NVMainPanel.h"
-#include "ui/main/NVStandInDialogs.h"
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -245,9 +248,8 @@ void NVMainPanel::exportAudioCommand()
                                                      juce::File(e.getCurrentGroovesFolder()), "*.aif");
     if (chosen == juce::File())
         return;
-    const auto target = audioExportFile(chosen);
-    target.deleteFile();
-    runExport(target);
+    // An older file of that name is replaced only once the new one is complete.
+    runExport(audioExportFile(chosen));
 }
 
 void NVMainPanel::exportMP3Command()
@@ -271,48 +273,20 @@ void NVMainPanel::exportMP3Command()
                                                      juce::File(e.getCurrentGroovesFolder()), "*.mp3");
     if (chosen == juce::File())
         return;
-    const auto target = mp3ExportFile(chosen);
-    target.deleteFile();
-    runExport(target);
+    runExport(mp3ExportFile(chosen));
 }
 
 void NVMainPanel::runExport(const juce::File& target)
 {
-    auto& e = engine();
-    auto& dialogs = e.getDialogHost();
-    // Without a running device the song is bounced at the usual rate.
-    const double rate = e.getSampleRate() > 0.0 ? e.getSampleRate() : 44100.0;
-    const int block = e.getBlockSize() > 0 ? e.getBlockSize() : 512;
-
-    std::atomic<double> fraction { 0.0 };
-    std::atomic<bool> done { false };
-    bool ok = false;
-    const auto title = "Bouncing " + e.getCurrentSong()->getName() + " into file " + target.getFileName() + "...";
-    dialogs.showProgress(title, title);
-    e.setExportProgressListener([&fraction](double f) { fraction = f; });
-    std::thread worker(
-        [&]
-        {
-            ok = e.exportSong(target, NVExport::Encoder::start, rate, block);
-            done = true;
-        });
-    while (!done)
-    {
-        dialogs.setProgress(title, fraction.load());
-        dialogs.letInterfaceRun(50);
-        juce::Thread::sleep(5);
-    }
-    worker.join();
-    e.setExportProgressListener(nullptr);
-    dialogs.hideProgress();
-    if (!ok)
-        dialogs.showMessageBox(NVDialogHost::Icon::warning, "Export", e.getExportError(), { "OK" });
+    NVBounceDialog(target, shownSongName).runThread(5);
 }
 
 void NVMainPanel::songInfoCommand()
 {
-    if (auto* song = engine().getCurrentSong())
-        NVStandInDialogs::songInfo(*song, *this);
+    if (engine().getCurrentSong() == nullptr)
+        return;
+    NVSongProperties content;
+    NVModalWindow::runDialog("Song Info", content, this);
 }
 
 void NVMainPanel::loopEditorCommand()
@@ -322,6 +296,8 @@ void NVMainPanel::loopEditorCommand()
         return;
     const int code = loops.getFirst();
     engine().editLoop(code / 10000, code % 10000);
+    // An edit kept in the editor changed the loop's file.
+    refresh(engine().getCurrentSong());
 }
 
 void NVMainPanel::zoomCommand(bool zoomIn)
@@ -333,26 +309,32 @@ void NVMainPanel::zoomCommand(bool zoomIn)
 void NVMainPanel::optionsCommand()
 {
     engine().setPlaybackMode(kStopped);
-    NVStandInDialogs::options();
+    {
+        NVOptionsPane content;
+        NVModalWindow::runDialog("Options", content);
+    }
     engine().refreshMIDIEvents();
 }
 
 void NVMainPanel::browseEffectsCommand()
 {
-    engine().setPlaybackMode(kStopped);
-    NVStandInDialogs::browseEffects();
+    auto& e = engine();
+    e.setPlaybackMode(kStopped);
+    NVPluginListComponent content(e.getKnownPluginList(), NVUserSettings::getCrashProtectionFile(),
+                                  e.getSettings().getProperties());
+    content.setDialogHost(&e.getDialogHost());
+    NVModalWindow::runDialog("Browse Effects", content);
 }
 
 void NVMainPanel::helpCommand()
 {
-    const auto manual = juce::File::getSpecialLocation(juce::File::currentApplicationFile)
-                            .getParentDirectory()
-                            .getChildFile("User Manual.pdf");
-    if (manual.existsAsFile())
-        manual.startAsProcess();
+    if (manual == nullptr)
+        manual = std::make_unique<NVUserManual>();
+    manual->open(NVUserManual::getDefaultFile());
 }
 
 void NVMainPanel::aboutCommand()
 {
-    NVStandInDialogs::about();
+    NVAboutBox content;
+    NVModalWindow::runDialog("About Nadavo Recorder", content);
 }

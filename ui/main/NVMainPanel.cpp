@@ -2,6 +2,7 @@
 
 #include "engine/NVManager.h"
 #include "ui/NVImages.h"
+#include "ui/dialogs/NVUserManual.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ NVMainPanel::NVMainPanel()
     , caption(NVImages::get("recorder"))
 {
     setName("MainPanel");
-    splitPanel = std::make_unique<NVSplitPanel>();
+    splitPanel = std::make_unique<NVSplitPanel>(*this);
     addAndMakeVisible(*splitPanel);
     for (const auto& spec : buttonSpecs)
         addButton(spec.name, spec.tooltip, spec.bounds, spec.normal, spec.over, spec.down);
@@ -147,6 +148,7 @@ void NVMainPanel::togglePlayback(bool play)
 
 void NVMainPanel::updateTitleBar(const juce::String& name)
 {
+    shownSongName = name;
     const juce::String title = name.isEmpty() ? juce::String("Nadavo Recorder") : "Nadavo Recorder - " + name;
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName(title);
@@ -171,7 +173,7 @@ void NVMainPanel::scrollToCoordinates(int x, int y)
     scrollX = x;
     scrollY = y;
     if (splitPanel != nullptr)
-        splitPanel->setVerticalScroll(y);
+        splitPanel->scrollVertically(y);
 }
 
 bool NVMainPanel::keyPressed(const juce::KeyPress& key)

@@ -1,10 +1,11 @@
 #pragma once
+#include "ui/arrangement/NVSplitPanel.h"
 #include "ui/main/NVGlobalControls.h"
-#include "ui/main/NVSplitPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class NVSong;
+class NVUserManual;
 
 // The content of the main window: the artwork, the file toolbar, the
 // transport, the global controls and the arrangement area. It is also the
@@ -41,6 +42,8 @@ public:
     void repaintLoopsPanel();
     void scrollToPosition(int x);
     void scrollToCoordinates(int x, int y);
+    // The horizontal scroll position the arrangement view last reported.
+    int getScrollX() const { return scrollX; }
 
     // Opens a song archive as the Open command does after its file chooser.
     void openSong(const juce::File& file);
@@ -101,6 +104,8 @@ private:
     juce::OwnedArray<juce::ImageButton> buttons;
     std::unique_ptr<NVGlobalControls> globalControls;
     juce::Image logo, mike, caption;
+    std::unique_ptr<NVUserManual> manual; // made by the first Help
+    juce::String shownSongName;           // the name in the window's title
     int scrollX = 0;
     int scrollY = 0;
 

@@ -1,0 +1,134 @@
+// What the end-to-end tests need besides the program itself:
+//
+//   nadavo_test_helper song OUT.nvz SOUNDTRACK [TAKE@QUARTERBEAT ...]
+//       a song as New makes it, with takes placed on "YOUR VOICE"
+//   nadavo_test_helper drag FILE X Y
+//       a small window at screen position X, Y that drags FILE to wherever the
+//       mouse goes once its button is pressed in the window (an XDND source,
+//       as a file manager is), then quits
+#include "engine/NVManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+    // Saving asks where; every other question is declined.
+    struct Answers : NVDialogHost
+    {
+        juce::File target;
+        int showMessageBox(Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
+        {
+            std::cerr << "asked: " << title << ": " << text << "\n";
+            return -1;
+        }
+        juce::File chooseFile(bool, const juce::String&, const juce::File&, const juce::String&) override
+        {
+            return target;
+        }
+        void setBusy(bool) override {}
+        void showProgress(const juce::String&, const juce::String&) override {}
+        void setProgress(const juce::String&, double) override {}
+        void hideProgress() override {}
+        void letInterfaceRun(int) override {}
+    };
+
+    int makeSong(const juce::StringArray& args)
+    {
+        if (args.size() < 3)
+            return 2;
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        Answers answers;
+        answers.target = cwd.getChildFile(args[1]);
+        auto& engine = *NVManager::getInstance();
+        engine.setDialogHost(&answers);
+        engine.prepareToPlay(512, 44100.0);
+        bool done = engine.newSoundtrackSong(cwd.getChildFile(args[2]).getFullPathName());
+        for (int i = 3; done && i < args.size(); ++i)
+        {
+            const auto take = cwd.getChildFile(args[i].upToLastOccurrenceOf("@", false, false));
+            const int start = args[i].fromLastOccurrenceOf("@", false, false).getIntValue();
+            done = engine.dragFileToTrackAt(1, start, take.getFullPathName(), take.getFileNameWithoutExtension(), 0,
+                                            true, false);
+        }
+        done = done && engine.saveCurrentSong(true, false);
+        engine.setDialogHost(nullptr);
+        NVManager::kill();
+        if (!done)
+            std::cerr << "nadavo_test_helper: the song could not be made\n";
+        return done ? 0 : 1;
+    }
+
+    class DragSource : public juce::DocumentWindow
+    {
+    public:
+        DragSource(const juce::String& path, int x, int y)
+            : juce::DocumentWindow("Drag source", juce::Colours::darkgrey, 0)
+            , file(path)
+        {
+            setUsingNativeTitleBar(true);
+            auto* area = new Area(*this);
+            setContentOwned(area, false);
+            setBounds(x, y, 120, 80);
+            setVisible(true);
+        }
+
+        void start()
+        {
+            if (started)
+                return;
+            started = true;
+            std::cerr << "dragging " << file << "\n";
+            const bool ok = juce::DragAndDropContainer::performExternalDragDropOfFiles(
+                { file }, false, this, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+            if (!ok)
+            {
+                std::cerr << "nadavo_test_helper: the drag did not start\n";
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            }
+        }
+
+    private:
+        struct Area : juce::Component
+        {
+            explicit Area(DragSource& s)
+                : source(s)
+            {
+            }
+            void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::steelblue); }
+            void mouseDown(const juce::MouseEvent&) override { source.start(); }
+            void mouseDrag(const juce::MouseEvent&) override { source.start(); }
+            DragSource& source;
+        };
+
+        juce::String file;
+        bool started = false;
+    };
+
+    int drag(const juce::StringArray& args)
+    {
+        if (args.size() < 4)
+            return 2;
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
+        DragSource source(file.getFullPathName(), args[2].getIntValue(), args[3].getIntValue());
+        // Nobody pressing the button for a minute ends the helper too.
+        juce::Timer::callAfterDelay(60000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        return 0;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(argv[i]);
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (args[0] == "song")
+        return makeSong(args);
+    if (args[0] == "drag")
+        return drag(args);
+    std::cerr << "usage: nadavo_test_helper song OUT.nvz SOUNDTRACK [TAKE@QUARTERBEAT ...] | drag FILE X Y\n";
+    return 2;
+}
