@@ -188,6 +188,8 @@ struct NVSongCommands::Session
         NVBackgroundWriter::global().setOnDemand(true);
         // Plug-in formats start when a song first loads a plug-in.
         NVManager::setPluginFormatsOnDemand(true);
+        // Nothing is drawn: waveform summaries are made only if asked for.
+        NVClipCache::global().setPeaksOnDemand(true);
         NVManager::getInstance()->setDialogHost(&dialogs);
         // A song read or amended here keeps the effects this machine can't build.
         NVManager::getInstance()->setKeepMissingEffects(true);
@@ -197,6 +199,7 @@ struct NVSongCommands::Session
         NVManager::getInstance()->setDialogHost(nullptr);
         NVManager::kill();
         NVManager::setPluginFormatsOnDemand(false);
+        NVClipCache::global().setPeaksOnDemand(false);
         NVBackgroundWriter::global().setOnDemand(false);
     }
     NVManager& engine() { return *NVManager::getInstance(); }

@@ -80,7 +80,10 @@ NVLoopWaveform NVAudioTrack::getWaveform(int i) const
     if (!juce::isPositiveAndBelow(i, (int) clips.size()))
         return {};
     const auto& clip = clips[(size_t) i];
-    return { clip.peaks, clip.end > clip.start ? (juce::int64)(clip.end - clip.start) : 0 };
+    // Made now when the cache makes peaks on demand only.
+    auto peaks =
+        clip.peaks != nullptr ? clip.peaks : NVClipCache::global().getPeaks(juce::File(clip.path), clip.samples);
+    return { std::move(peaks), clip.end > clip.start ? (juce::int64)(clip.end - clip.start) : 0 };
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> NVAudioTrack::getSamples(int i) const

@@ -115,7 +115,7 @@ NVClipCache::Samples NVClipCache::get(const juce::File& file, double* sampleRate
         return nullptr;
     double rate = 0.0;
     auto samples = decode([file] { return file.createInputStream(); }, isWavName(path), &rate);
-    auto summary = samples != nullptr ? std::make_shared<const NVPeakSummary>(*samples) : nullptr;
+    auto summary = samples != nullptr && !peaksOnDemand ? std::make_shared<const NVPeakSummary>(*samples) : nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     ++decodes;
     if (samples == nullptr)
@@ -151,8 +151,30 @@ double NVClipCache::getKnownSampleRate(const juce::File& file)
 
 NVClipCache::Peaks NVClipCache::getPeaks(const juce::File& file)
 {
-    Peaks peaks;
-    get(file, nullptr, &peaks);
+    return getPeaks(file, get(file));
+}
+
+NVClipCache::Peaks NVClipCache::getPeaks(const juce::File& file, const Samples& samples)
+{
+    if (samples == nullptr)
+        return nullptr;
+    const auto path = file.getFullPathName();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = entries.find(path);
+        if (it != entries.end() && it->second.samples == samples && it->second.peaks != nullptr)
+            return it->second.peaks;
+    }
+    auto peaks = std::make_shared<const NVPeakSummary>(*samples);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = entries.find(path);
+    if (it != entries.end() && it->second.samples == samples)
+    {
+        // Another thread may have made them meanwhile: one summary per file.
+        if (it->second.peaks == nullptr)
+            it->second.peaks = peaks;
+        return it->second.peaks;
+    }
     return peaks;
 }
 
@@ -160,7 +182,7 @@ void NVClipCache::putPending(const juce::File& file, Samples samples, double sam
 {
     if (samples == nullptr)
         return;
-    auto peaks = std::make_shared<const NVPeakSummary>(*samples);
+    auto peaks = peaksOnDemand ? nullptr : std::make_shared<const NVPeakSummary>(*samples);
     std::lock_guard<std::mutex> lock(mutex);
     // The writer tells of a file written while holding it as pending: one it
     // no longer holds is on disk already, and is known by what the disk holds.

@@ -3,6 +3,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,13 @@ public:
     // The file's peak summary for drawing, made once per decoded file (with
     // its samples); null when it can't be read.
     Peaks getPeaks(const juce::File& file);
+    // The summary of `samples`, the file's samples as a clip holds them: the
+    // cache's own when they are still the file's, otherwise made for them.
+    Peaks getPeaks(const juce::File& file, const Samples& samples);
+    // With peaks on demand, decoded files get no summary until one is asked
+    // for through getPeaks (get() hands none). For the command-line tool,
+    // which draws nothing.
+    void setPeaksOnDemand(bool onDemand) { peaksOnDemand = onDemand; }
 
     // Opening a song: `samples` are the content `file` has or is getting from
     // the background writer (which calls fileWritten once it is on disk).
@@ -98,4 +106,5 @@ private:
     juce::uint64 useCounter = 0;
     int decodes = 0;
     juce::int64 spareBytes = (juce::int64) 1 << 30;
+    std::atomic<bool> peaksOnDemand { false };
 };

@@ -151,6 +151,21 @@ TEST_F(ClipCache, PeaksAreMadeOncePerDecodedFileAndSharedWithItsClips)
     ASSERT_NE(changed, nullptr);
     EXPECT_NE(changed, peaks);
     EXPECT_NEAR(changed->getBlock(0, 0).getStart(), -0.063f, 1.0e-4);
+
+    // On demand (the command-line tool): none until asked for, then one per file.
+    NVClipCache::global().setPeaksOnDemand(true);
+    ASSERT_TRUE(NVTest::writeAudioFile(file, 1, 1000, 44100, rising));
+    NVAudioTrack later(2);
+    later.addAudioFile(0, 500, file.getFullPathName());
+    ASSERT_NE(later.getClip(0).samples, nullptr);
+    EXPECT_EQ(later.getClip(0).peaks, nullptr);
+    const auto asked = later.getWaveform(0);
+    NVClipCache::global().setPeaksOnDemand(false);
+    ASSERT_NE(asked.peaks, nullptr);
+    EXPECT_EQ(asked.length, 500);
+    EXPECT_NEAR(asked.peaks->getBlock(0, 0).getEnd(), 0.063f, 1.0e-4);
+    EXPECT_EQ(NVClipCache::global().getPeaks(file), asked.peaks);
+    EXPECT_EQ(later.getWaveform(0).peaks, asked.peaks);
 }
 
 TEST_F(ClipCache, SamplesNoClipPlaysAreKeptUpToTheSpareSize)
