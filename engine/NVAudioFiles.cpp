@@ -151,14 +151,23 @@ juce::String NVAudioFiles::uncompressMP3(const juce::String& path)
     auto& dialogs = owner.getDialogHost();
     const juce::File mp3(path);
     dialogs.showProgress("Uncompressing...", "Uncompressing file " + mp3.getFileNameWithoutExtension() + "...");
-    dialogs.letInterfaceRun(100);
 
+    // Decoded beside the message loop: the work touches its own files only.
+    juce::String result;
+    const double deviceRate = owner.getSampleRate();
+    dialogs.runLongWork([&](const NVDialogHost::Report&) { result = decodeMP3(mp3, deviceRate); });
+    dialogs.hideProgress();
+    return result;
+}
+
+juce::String NVAudioFiles::decodeMP3(const juce::File& mp3, double deviceRate)
+{
     juce::String result;
     MP3Decoder decoder(mp3);
     if (decoder.isOpen())
     {
         // Written at the device rate, converted when the MP3 has another one.
-        const double rate = owner.getSampleRate() > 0.0 ? owner.getSampleRate() : decoder.rate;
+        const double rate = deviceRate > 0.0 ? deviceRate : decoder.rate;
         const auto wav = juce::File::createTempFile(".wav");
         bool done = false;
         juce::int64 decoded = 0;
@@ -179,8 +188,6 @@ juce::String NVAudioFiles::uncompressMP3(const juce::String& path)
         else
             wav.deleteFile();
     }
-
-    dialogs.hideProgress();
     return result;
 }
 

@@ -57,6 +57,8 @@ public:
 private:
     // A WAV or AIFF file's rate; 0 when it can't be read.
     static double rateOf(const juce::File& file);
+    // The work of uncompressMP3, on any thread: the WAV file's path, or "".
+    static juce::String decodeMP3(const juce::File& mp3, double deviceRate);
     juce::Array<juce::File> filesToConform(double rate) const;
 
     NVManager& owner;

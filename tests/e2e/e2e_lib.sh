@@ -82,8 +82,17 @@ e2e_start_jack() {
 }
 
 # e2e_wait_window TITLE_REGEX [SECONDS]: prints the window id.
+# A search is tried again until the time is up: xdotool gives up at once when a
+# window vanishes while it looks (the progress windows of an open come and go).
+# Fails when no such window appeared.
 e2e_wait_window() {
-  timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  local deadline=$((SECONDS + ${2:-30})) id
+  while ((SECONDS < deadline)); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
 }
 
 e2e_start_app() {

@@ -6,7 +6,8 @@ source "$(dirname "$0")/e2e_lib.sh"
 E2E_APP="$(realpath "$1")"; tool="$(realpath "$2")"
 e2e_init export_mp3
 command -v lame >/dev/null || { echo "skipped: no lame"; exit 0; }
-sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/tone.wav" synth 8 sine 440 vol 0.3
+# Long enough for the export window to stay up while the file chooser closes.
+sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/tone.wav" synth 90 sine 440 vol 0.3
 "$tool" new "$E2E_WORK/tone.wav" -o "$E2E_WORK/song.nvz" >/dev/null 2>&1 || { e2e_fail "nadavo new failed"; exit 1; }
 "$tool" render "$E2E_WORK/song.nvz" "$E2E_WORK/reference.aif" >/dev/null 2>&1 || { e2e_fail "nadavo render failed"; exit 1; }
 e2e_start_display && e2e_start_jack && e2e_start_app "$E2E_WORK/song.nvz" || exit 1
