@@ -23,6 +23,7 @@ public:
         cmdSongInfo = 107,
         cmdExportMP3 = 108,
         cmdExportCompressed = 109,
+        cmdImportLyrics = 110,
         cmdLoopEditor = 202,
         cmdZoomIn = 203,
         cmdZoomOut = 204,
@@ -80,6 +81,7 @@ private:
     void exportAudioCommand();
     void exportMP3Command();
     void songInfoCommand();
+    void importLyricsCommand();
     void loopEditorCommand();
     void zoomCommand(bool zoomIn);
     void optionsCommand();
