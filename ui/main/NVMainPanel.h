@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/NVImages.h"
 #include "ui/arrangement/NVSplitPanel.h"
 #include "ui/main/NVGlobalControls.h"
 
@@ -70,8 +71,7 @@ public:
     NVSplitPanel& getSplitPanel() { return *splitPanel; }
 
 private:
-    juce::ImageButton* addButton(const juce::String& name, const juce::String& tooltip, juce::Rectangle<int> bounds,
-                                 const juce::String& normal, const juce::String& over, const juce::String& down);
+    juce::ImageButton* addButton(const NVImages::ButtonSpec& spec);
     void scrollTo(int x);
 
     // Commands (NVMainCommands.cpp).
