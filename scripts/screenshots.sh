@@ -2,6 +2,7 @@
 # Makes the pictures of the README and the user manual from the real program,
 # under a virtual display with a JACK dummy server as the sound card:
 #   docs/screenshots/main-window.png       the window as it opens
+#   docs/screenshots/karaoke-playing.png   a song with lyrics playing, the current word in red
 #   docs/screenshots/main-window-song.png  with a song open, stopped after a few seconds of play
 #   docs/screenshots/arrangement-playing.png    a soundtrack and three takes, one selected, a loop
 #                                               range on the ruler, while playing
@@ -10,6 +11,7 @@
 #   docs/screenshots/options-audio.png     Tools > Options, "Audio Settings" after a calibration
 #   docs/screenshots/options-tools.png     Tools > Options, "External Tools"
 #   docs/screenshots/browse-effects.png    Tools > Browse Effects after a scan of the LADSPA plug-ins
+#   docs/screenshots/track-properties.png  a track's properties (its fx button) with an effect added
 #   docs/screenshots/bounce.png            File > Export > MP3 while the encoder runs
 #   docs/screenshots/about.png             Help > About Nadavo Recorder
 # Each dialog is taken as its window: the content at its own size under the title bar.
@@ -40,11 +42,23 @@ sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/Evening Raga.wav" synth 300 sine 220 vol 0
   || { e2e_fail "sox failed"; exit 1; }
 "$tool" new "$E2E_WORK/Evening Raga.wav" -o "$E2E_WORK/Evening Raga.nvz" >/dev/null 2>&1 \
   || { e2e_fail "nadavo new failed"; exit 1; }
+# Lyrics with word times, imported as a set of the song.
+cat >"$E2E_WORK/Evening Raga.lrc" <<'LRC'
+[00:00.50]<00:00.50>Sham <00:01.10>dhali <00:01.70>nadiya <00:02.40>kinare
+[00:03.00]<00:03.00>deep <00:03.50>jale <00:04.00>mann <00:04.60>ke <00:05.00>dware
+[00:06.00]<00:06.00>sur <00:06.60>mein <00:07.20>gaaye <00:07.80>pawan
+LRC
+"$tool" lyrics "$E2E_WORK/Evening Raga.nvz" --import "$E2E_WORK/Evening Raga.lrc" >/dev/null 2>&1 \
+  || e2e_fail "the lyrics were not imported"
 e2e_start_app "$E2E_WORK/Evening Raga.nvz" || exit 1
 e2e_wait_window "^Nadavo Recorder - Evening Raga$" 30 >/dev/null || e2e_fail "the song did not open"
+e2e_click 677 332                                   # the karaoke panel's set chooser
+xdotool key Down Return
+sleep 0.5
 e2e_click 440 120                                   # the panel's background takes the keys
 e2e_key space
-sleep 3.2
+sleep 3.7
+shoot karaoke-playing.png
 e2e_key space
 sleep 0.5
 shoot main-window-song.png
@@ -110,12 +124,24 @@ if dialog "^About Nadavo Recorder$"; then
   close_dialog
 fi
 
-e2e_menu "$MENU_FILE" 6 2                           # File > Export > MP3
+e2e_menu "$MENU_FILE" 7 2                           # File > Export > MP3
 e2e_choose_file "$E2E_WORK/Evening Raga.mp3"
 if dialog "^Bouncing"; then
   sleep 2                                           # past the bounce, into the encoding
   shoot_dialog bounce.png
   e2e_wait_for 60 bash -c "! xdotool search --onlyvisible --name '^Bouncing' >/dev/null 2>&1"
+fi
+
+# The fx button of "YOUR VOICE" (second row, header from y 244): its
+# properties, with the first effect of the first maker added.
+e2e_click $((8 + 131 + 9)) $((244 + 27 + 10))
+if dialog "^Properties$"; then
+  e2e_dialog_origin "$E2E_DIALOG" 162 161
+  e2e_dialog_click 16 148                           # "Add Effect": a menu of makers
+  xdotool key Down Right; sleep 0.3; xdotool key Down Return
+  sleep 1
+  shoot_dialog track-properties.png
+  close_dialog
 fi
 e2e_close_app
 

@@ -30,3 +30,14 @@ namespace NVImages
         return findResource(name, size) != nullptr;
     }
 }
+
+std::unique_ptr<juce::ImageButton> NVImages::makeButton(const ButtonSpec& spec)
+{
+    auto button = std::make_unique<juce::ImageButton>(spec.name);
+    button->setTooltip(spec.tooltip);
+    button->setImages(false, true, true, get(spec.normal), 1.0f, {}, get(spec.over), 1.0f, {}, get(spec.down), 1.0f, {},
+                      0.0f);
+    button->setWantsKeyboardFocus(false);
+    button->setBounds(spec.bounds);
+    return button;
+}

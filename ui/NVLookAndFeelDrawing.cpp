@@ -114,7 +114,8 @@ void NVLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juc
         textW -= iconW;
     }
     g.setColour(juce::Colours::white);
-    g.drawText(window.getName(), textX, 0, textW, h, juce::Justification::centredLeft, true);
+    // A title wider than its space is narrowed a little before it is cut.
+    g.drawFittedText(window.getName(), textX, 0, textW, h, juce::Justification::centredLeft, 1, 0.75f);
 }
 
 juce::Button* NVLookAndFeel::createDocumentWindowButton(int buttonType)

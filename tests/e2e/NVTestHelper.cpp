@@ -7,6 +7,7 @@
 //       mouse goes once its button is pressed in the window (an XDND source,
 //       as a file manager is), then quits
 #include "engine/NVManager.h"
+#include "tests/support/NVSaveAnswers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,32 +15,12 @@
 
 namespace
 {
-    // Saving asks where; every other question is declined.
-    struct Answers : NVDialogHost
-    {
-        juce::File target;
-        int showMessageBox(Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
-        {
-            std::cerr << "asked: " << title << ": " << text << "\n";
-            return -1;
-        }
-        juce::File chooseFile(bool, const juce::String&, const juce::File&, const juce::String&) override
-        {
-            return target;
-        }
-        void setBusy(bool) override {}
-        void showProgress(const juce::String&, const juce::String&) override {}
-        void setProgress(const juce::String&, double) override {}
-        void hideProgress() override {}
-        void letInterfaceRun(int) override {}
-    };
-
     int makeSong(const juce::StringArray& args)
     {
         if (args.size() < 3)
             return 2;
         const auto cwd = juce::File::getCurrentWorkingDirectory();
-        Answers answers;
+        NVSaveAnswers answers;
         answers.target = cwd.getChildFile(args[1]);
         auto& engine = *NVManager::getInstance();
         engine.setDialogHost(&answers);

@@ -13,7 +13,7 @@ sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/tone.wav" synth 90 sine 440 vol 0.3
 e2e_start_display && e2e_start_jack && e2e_start_app "$E2E_WORK/song.nvz" || exit 1
 e2e_wait_window "^Nadavo Recorder - song$" 30 >/dev/null || e2e_fail "the song did not open"
 
-e2e_menu 27 6 2                                     # File > Export > MP3
+e2e_menu 27 7 2                                     # File > Export > MP3
 e2e_choose_file "$E2E_WORK/My Mix"                  # ".mp3" is added
 e2e_wait_window "^Bouncing song into file My Mix.mp3...$" 10 >/dev/null || e2e_fail "no export window"
 e2e_wait_for 60 test -s "$E2E_WORK/My Mix.mp3" || e2e_fail "no My Mix.mp3 written"

@@ -23,7 +23,7 @@ fi
 e2e_start_display && e2e_start_jack && e2e_start_app "$E2E_WORK/song.nvz" || exit 1
 e2e_wait_window "^Nadavo Recorder - song$" 30 >/dev/null || e2e_fail "the song did not open"
 
-e2e_menu 27 6 1                                     # File > Export > Audio
+e2e_menu 27 7 1                                     # File > Export > Audio
 e2e_choose_file "$locked/mix.aif"
 message=$(e2e_wait_window "^Export failed$" 20)
 [ -n "$message" ] || e2e_fail "no message about the failed export"

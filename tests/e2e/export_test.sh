@@ -11,7 +11,7 @@ sox -n -r 44100 -c 2 -b 16 "$E2E_WORK/tone.wav" synth 6 sine 440 vol 0.3
 e2e_start_display && e2e_start_jack && e2e_start_app "$E2E_WORK/song.nvz" || exit 1
 e2e_wait_window "^Nadavo Recorder - song$" 30 >/dev/null || e2e_fail "the song did not open"
 
-e2e_menu 27 6 1                                     # File > Export > Audio
+e2e_menu 27 7 1                                     # File > Export > Audio
 e2e_choose_file "$E2E_WORK/mix"                     # ".aif" is added
 e2e_wait_for 60 test -s "$E2E_WORK/mix.aif" || e2e_fail "no mix.aif written"
 sleep 2

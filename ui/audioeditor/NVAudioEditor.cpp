@@ -14,17 +14,7 @@ namespace
     }
 
     // Buttons at fixed places; the zoom buttons follow the editor's size (resized()).
-    struct ButtonSpec
-    {
-        const char* name;
-        const char* tooltip;
-        juce::Rectangle<int> bounds;
-        const char* normal;
-        const char* over;
-        const char* down;
-    };
-
-    const ButtonSpec buttonSpecs[] = {
+    const NVImages::ButtonSpec buttonSpecs[] = {
         { "zoomOutHButton", "Zoom out", {}, "minus", "minus_over", "minus_over" },
         { "zoomInHButton", "Zoom in", {}, "plus", "plus_over", "plus_over" },
         // Trim keeps the selection, Delete takes it out.
@@ -85,8 +75,9 @@ NVAudioEditor::NVAudioEditor(int t, int l, int start, int end, juce::AudioBuffer
     setName("audioEditor");
     setWantsKeyboardFocus(true);
     for (const auto& spec : buttonSpecs)
-        addButton(spec.name, spec.tooltip, spec.normal, spec.over, spec.down).setBounds(spec.bounds);
-    ticksBarRightEdge = &addButton("ticksBarRightEdge", {}, "topbar_right_end", "topbar_right_end", "topbar_right_end");
+        addButton(spec);
+    ticksBarRightEdge =
+        &addButton({ "ticksBarRightEdge", "", {}, "topbar_right_end", "topbar_right_end", "topbar_right_end" });
     ticksBarRightEdge->setInterceptsMouseClicks(false, false);
 
     viewport.setViewedComponent(&area, false);
@@ -140,16 +131,10 @@ NVAudioEditor::~NVAudioEditor()
     viewport.setViewedComponent(nullptr, false);
 }
 
-juce::ImageButton& NVAudioEditor::addButton(const juce::String& name, const juce::String& tooltip,
-                                            const juce::String& normal, const juce::String& over,
-                                            const juce::String& down)
+juce::ImageButton& NVAudioEditor::addButton(const NVImages::ButtonSpec& spec)
 {
-    auto* button = new juce::ImageButton(name);
+    auto* button = NVImages::makeButton(spec).release();
     buttons.add(button);
-    button->setTooltip(tooltip);
-    button->setImages(false, true, true, NVImages::get(normal), 1.0f, {}, NVImages::get(over), 1.0f, {},
-                      NVImages::get(down), 1.0f, {}, 0.0f);
-    button->setWantsKeyboardFocus(false);
     button->addListener(this);
     addAndMakeVisible(button);
     return *button;

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/NVImages.h"
 #include "ui/audioeditor/NVAudioEditBuffer.h"
 #include "ui/audioeditor/NVAudioEditorArea.h"
 
@@ -85,8 +86,7 @@ private:
     void buttonClicked(juce::Button* button) override;
     void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
 
-    juce::ImageButton& addButton(const juce::String& name, const juce::String& tooltip, const juce::String& normal,
-                                 const juce::String& over, const juce::String& down);
+    juce::ImageButton& addButton(const NVImages::ButtonSpec& spec);
     // The area's new width (kept within the zoom limits); set edges scale with it.
     void setAreaWidth(juce::int64 width);
     int maxWidth() const;

@@ -35,6 +35,7 @@ juce::PopupMenu NVMainPanel::getMenuForIndex(int index, const juce::String&)
             menu.addItem(cmdSaveAs, "Save as...");
             menu.addSeparator();
             menu.addItem(cmdSongInfo, "Song Info");
+            menu.addItem(cmdImportLyrics, "Lyrics", engine().getCurrentSong() != nullptr);
             menu.addSeparator();
             juce::PopupMenu exportMenu;
             exportMenu.setLookAndFeel(&getLookAndFeel());
@@ -91,6 +92,9 @@ void NVMainPanel::menuItemSelected(int commandId, int)
             break;
         case cmdSongInfo:
             songInfoCommand();
+            break;
+        case cmdImportLyrics:
+            importLyricsCommand();
             break;
         case cmdLoopEditor:
             loopEditorCommand();
@@ -287,6 +291,18 @@ void NVMainPanel::songInfoCommand()
         return;
     NVSongProperties content;
     NVModalWindow::runDialog("Song Info", content, this);
+}
+
+void NVMainPanel::importLyricsCommand()
+{
+    if (engine().getCurrentSong() == nullptr)
+        return;
+    // UltraStar and LRC files become a new set of the song, shown at once.
+    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    const auto chosen =
+        engine().getDialogHost().chooseFile(false, "Choose the lyrics file...", documents, "*.txt;*.lrc");
+    if (chosen != juce::File())
+        splitPanel->getKaraokePanel().importFiles({ chosen.getFullPathName() });
 }
 
 void NVMainPanel::loopEditorCommand()

@@ -6,17 +6,7 @@
 
 namespace
 {
-    struct ButtonSpec
-    {
-        const char* name;
-        const char* tooltip;
-        juce::Rectangle<int> bounds;
-        const char* normal;
-        const char* over;
-        const char* down;
-    };
-
-    const ButtonSpec buttonSpecs[] = {
+    const NVImages::ButtonSpec buttonSpecs[] = {
         { "fileNewButton", "New song", { 18, 133, 24, 24 }, "new", "new_over", "new_over" },
         { "fileOpenButton", "Open song", { 48, 133, 24, 24 }, "open", "open_over", "open_over" },
         { "fileSaveButton", "Save song", { 78, 133, 24, 24 }, "save", "save_over", "save_over" },
@@ -47,7 +37,7 @@ NVMainPanel::NVMainPanel()
     splitPanel = std::make_unique<NVSplitPanel>(*this);
     addAndMakeVisible(*splitPanel);
     for (const auto& spec : buttonSpecs)
-        addButton(spec.name, spec.tooltip, spec.bounds, spec.normal, spec.over, spec.down);
+        addButton(spec);
     globalControls = std::make_unique<NVGlobalControls>(*this);
     addAndMakeVisible(*globalControls);
     globalControls->setBounds(472, 88, 160, 70);
@@ -65,17 +55,10 @@ NVMainPanel::~NVMainPanel()
     globalControls.reset();
 }
 
-juce::ImageButton* NVMainPanel::addButton(const juce::String& name, const juce::String& tooltip,
-                                          juce::Rectangle<int> bounds, const juce::String& normal,
-                                          const juce::String& over, const juce::String& down)
+juce::ImageButton* NVMainPanel::addButton(const NVImages::ButtonSpec& spec)
 {
-    auto* button = buttons.add(new juce::ImageButton(name));
-    button->setTooltip(tooltip);
-    button->setImages(false, true, true, NVImages::get(normal), 1.0f, {}, NVImages::get(over), 1.0f, {},
-                      NVImages::get(down), 1.0f, {}, 0.0f);
+    auto* button = buttons.add(NVImages::makeButton(spec).release());
     button->addListener(this);
-    button->setWantsKeyboardFocus(false);
-    button->setBounds(bounds);
     addAndMakeVisible(button);
     return button;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/NVImages.h"
 #include "ui/arrangement/NVSplitPanel.h"
 #include "ui/main/NVGlobalControls.h"
 
@@ -23,6 +24,7 @@ public:
         cmdSongInfo = 107,
         cmdExportMP3 = 108,
         cmdExportCompressed = 109,
+        cmdImportLyrics = 110,
         cmdLoopEditor = 202,
         cmdZoomIn = 203,
         cmdZoomOut = 204,
@@ -69,8 +71,7 @@ public:
     NVSplitPanel& getSplitPanel() { return *splitPanel; }
 
 private:
-    juce::ImageButton* addButton(const juce::String& name, const juce::String& tooltip, juce::Rectangle<int> bounds,
-                                 const juce::String& normal, const juce::String& over, const juce::String& down);
+    juce::ImageButton* addButton(const NVImages::ButtonSpec& spec);
     void scrollTo(int x);
 
     // Commands (NVMainCommands.cpp).
@@ -80,6 +81,7 @@ private:
     void exportAudioCommand();
     void exportMP3Command();
     void songInfoCommand();
+    void importLyricsCommand();
     void loopEditorCommand();
     void zoomCommand(bool zoomIn);
     void optionsCommand();

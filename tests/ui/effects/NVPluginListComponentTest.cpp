@@ -278,6 +278,9 @@ TEST_F(PluginListTest, TheWindowShowsTheListAndTheOptionsButton)
     EXPECT_EQ(component->getListBox().getBounds(), juce::Rectangle<int>(32, 40, 600, 336));
     EXPECT_EQ(component->getOptionsButton().getBounds(), juce::Rectangle<int>(32, 392, 96, 24));
     EXPECT_EQ(component->getOptionsButton().getButtonText(), "Options");
+    // The rows exist once the list has caught up with its model, which it
+    // otherwise does when the message loop gets to it.
+    component->getListBox().updateContent();
     const auto shot = component->createComponentSnapshot(component->getLocalBounds());
     // The selected row (the second, 22 pixels high) is highlighted; the rows under the three are not.
     const auto highlight = shot.getPixelAt(32 + 590, 40 + 22 + 11);

@@ -7,6 +7,7 @@
 // default size), holding one loop of four beats from quarter beat 0 to 16:
 // DHA, NA, GE, NA on the beats.
 #include "engine/NVManager.h"
+#include "tests/support/NVSaveAnswers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,26 +15,6 @@
 
 namespace
 {
-    // Saving asks where; every other question is declined.
-    struct Answers : NVDialogHost
-    {
-        juce::File target;
-        int showMessageBox(Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
-        {
-            std::cerr << "asked: " << title << ": " << text << "\n";
-            return -1;
-        }
-        juce::File chooseFile(bool, const juce::String&, const juce::File&, const juce::String&) override
-        {
-            return target;
-        }
-        void setBusy(bool) override {}
-        void showProgress(const juce::String&, const juce::String&) override {}
-        void setProgress(const juce::String&, double) override {}
-        void hideProgress() override {}
-        void letInterfaceRun(int) override {}
-    };
-
     bool writeLoop(const juce::File& file)
     {
         juce::MidiMessageSequence track;
@@ -63,7 +44,7 @@ int main(int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI gui;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    Answers answers;
+    NVSaveAnswers answers;
     answers.target = cwd.getChildFile(argv[1]);
     const auto loop = answers.target.getSiblingFile("Teental.mid");
     auto& engine = *NVManager::getInstance();

@@ -1,5 +1,6 @@
 #include "ui/main/NVMainPanel.h"
 #include "engine/NVAudioTrack.h"
+#include "engine/NVLyrics.h"
 #include "engine/NVManager.h"
 #include "tests/engine/NVFakeAudioDevice.h"
 #include "tests/support/NVScriptedDialogs.h"
@@ -494,4 +495,45 @@ TEST(NVImageSlider, TheThumbTravelsWithTheValue)
         slider.setValue(c.value, juce::dontSendNotification);
         EXPECT_EQ(slider.getThumbPosition(), c.thumb) << c.horizontal << " " << c.value;
     }
+}
+
+TEST_F(MainPanelTest, TheLyricsItemImportsTheChosenFileAsTheShownSet)
+{
+    newSong(writeSoundtrack("short.wav", 1.0));
+    EXPECT_TRUE(menuItemEnabled(0, NVMainPanel::cmdImportLyrics));
+    auto& playText = panel->getSplitPanel().getKaraokePanel().getPlayText();
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool imported;
+    } cases[] = { { "Evening Song.lrc", "[00:01.00]first line\n[00:02.50]second\n", true },
+                  { "nothing.lrc", "no times at all\n", false } };
+    for (const auto& c : cases)
+    {
+        const auto file = home.getChildFile(c.name);
+        ASSERT_TRUE(file.replaceWithText(c.text));
+        dialogs.clearRecord();
+        dialogs.chooseNext(file);
+        panel->menuItemSelected(NVMainPanel::cmdImportLyrics, 0);
+        ASSERT_EQ(dialogs.getFileRequests().size(), 1u) << c.name;
+        EXPECT_EQ(dialogs.getFileRequests()[0].title, "Choose the lyrics file...");
+        if (c.imported)
+        {
+            ASSERT_NE(playText.getSelectedLyrics(), nullptr) << c.name;
+            EXPECT_EQ(playText.getSelectedLyrics()->name, file.getFileNameWithoutExtension());
+            EXPECT_TRUE(dialogs.getQuestions().empty()) << c.name;
+        }
+        else
+        {
+            ASSERT_EQ(dialogs.getQuestions().size(), 1u) << c.name;
+            EXPECT_EQ(dialogs.getQuestions()[0].title, "Lyrics not imported");
+        }
+    }
+    // A cancelled chooser imports nothing and asks nothing.
+    dialogs.clearRecord();
+    panel->menuItemSelected(NVMainPanel::cmdImportLyrics, 0);
+    EXPECT_TRUE(dialogs.getQuestions().empty());
+    EXPECT_EQ(playText.getSelectedLyrics()->name, "Evening Song");
 }
