@@ -104,12 +104,17 @@ TEST_F(Writer, ARangeOfAFileIsCopiedAsItWasWhenQueued)
 
 TEST_F(Writer, CancellingLeavesNoFileHalfWritten)
 {
+    // The contents are made first, so that the queue fills faster than the
+    // writer can empty it.
     std::vector<juce::File> files;
+    std::vector<decltype(bytes(0, 0))> contents;
     for (int i = 0; i < 20; ++i)
     {
         files.push_back(folder.getChildFile("f" + juce::String(i)));
-        writer.write(files.back(), bytes(2 << 20, i));
+        contents.push_back(bytes(2 << 20, i));
     }
+    for (int i = 0; i < 20; ++i)
+        writer.write(files[(size_t) i], contents[(size_t) i]);
     writer.cancelAll();
     EXPECT_TRUE(writer.isIdle());
     // Each file is either whole or gone; at least the last ones were dropped.
