@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,25 @@ TEST(AtomicFile, LeavesTheOldFileOrTheNewOneWhole)
         EXPECT_FALSE(NVAtomicFile::partialFileFor(c.target).exists());
     }
     EXPECT_EQ(inFolder.getChildFile("keep").loadFileAsString(), "x");
+
+    // A write cut off half way (here by a file size limit, as by a full disk)
+    // leaves the old file as it was.
+    const auto before = target.loadFileAsString();
+    const juce::String large = juce::String::repeatedString("0123456789", 1000);
+    struct rlimit limit
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previous = limit;
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = NVAtomicFile::write(target, large);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(target.loadFileAsString(), before);
+    EXPECT_FALSE(NVAtomicFile::partialFileFor(target).exists());
 }
 
 namespace
