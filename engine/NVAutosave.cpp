@@ -222,6 +222,17 @@ void NVAutosave::timerCallback()
 
 NVAutosave::Job NVAutosave::makeJob()
 {
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto job = makeSnapshot();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    lastSnapshotMs = took;
+    if (took > 20.0)
+        NVLog::write("Autosave held the message thread for " + juce::String(took, 1) + " ms");
+    return job;
+}
+
+NVAutosave::Job NVAutosave::makeSnapshot()
+{
     Job job;
     job.folder = juce::File(owner.getCurrentGroovesTempFolder(false));
     auto* song = owner.getCurrentSong();
@@ -232,7 +243,10 @@ NVAutosave::Job NVAutosave::makeJob()
         return job;
     }
 
-    owner.saveEffectsState();
+    // Plug-in states are read as a save reads them, with playback stopped;
+    // while the song plays the composition keeps the states stored last.
+    if (owner.getPlaybackMode() == kStopped)
+        owner.saveEffectsState();
     if (auto* composition = GetCompositionsMgr()->GetComposition(0))
     {
         std::ostringstream text;
@@ -288,7 +302,10 @@ void NVAutosave::writerLoop()
         pending.clear();
         busyWriting = true;
         l.unlock();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         run(job);
+        if (!job.clear)
+            lastWriteMs = juce::Time::getMillisecondCounterHiRes() - started;
         l.lock();
         busyWriting = false;
         wake.notify_all();

@@ -3,6 +3,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -77,6 +78,11 @@ public:
             startTimer(delay);
     }
 
+    // How long the last snapshot held the message thread, and how long its
+    // files took to write on the writer's thread, in milliseconds.
+    double getLastSnapshotMilliseconds() const { return lastSnapshotMs.load(); }
+    double getLastWriteMilliseconds() const { return lastWriteMs.load(); }
+
     // What a temp folder holds for recovery.
     struct Found
     {
@@ -111,7 +117,8 @@ private:
     };
 
     void timerCallback() override;
-    Job makeJob();
+    Job makeJob(); // the snapshot, timed
+    Job makeSnapshot();
     void queue(Job job);
     void waitUntilIdle();
     void writerLoop();
@@ -133,6 +140,8 @@ private:
     bool busyWriting = false;
     bool stopping = false;
     std::thread writer;
+    std::atomic<double> lastSnapshotMs { 0.0 };
+    std::atomic<double> lastWriteMs { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE(NVAutosave)
 };
