@@ -25,7 +25,20 @@ row_y=270
 
 temp_of() { echo "$NADAVO_HOME/Nadavo Recorder/Songs/temp"; }
 
+# Drops dropped.wav onto "YOUR VOICE" at 0.5 s; the autosave shows that it landed.
 drop_file() {
+  local attempt
+  for attempt in 1 2; do
+    xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
+    sleep 1
+    drag_once || return 1
+    e2e_wait_for 6 grep -q dropped "$(temp_of)/Main.nvc" && return 0
+    echo "the drop did not land (attempt $attempt)"
+  done
+  e2e_fail "the dropped file did not reach the song"
+}
+
+drag_once() {
   "$helper" drag "$E2E_WORK/dropped.wav" 1100 660 >>helper.log 2>&1 &
   local drag_pid=$!
   E2E_PIDS+=("$drag_pid")
