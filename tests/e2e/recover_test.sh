@@ -7,10 +7,11 @@
 #        save, `nadavo info` and sox);
 #   No:  the folder goes under "Recovered" whole, the new song is empty, and a
 #        clean exit leaves nothing to offer at the next start.
+# The fourth argument, yes or no, picks the answer.
 set -u
 source "$(dirname "$0")/e2e_lib.sh"
-E2E_APP="$(realpath "$1")"; tool="$(realpath "$2")"; helper="$(realpath "$3")"
-e2e_init recover
+E2E_APP="$(realpath "$1")"; tool="$(realpath "$2")"; helper="$(realpath "$3")"; answer="$4"
+e2e_init "recover_$answer"
 cd "$E2E_WORK" || exit 1
 sox -n -r 44100 -c 2 -b 16 backing.wav synth 30 sine 220 vol 0.2
 sox -n -r 44100 -c 2 -b 16 voice.wav synth 60 sine 660 vol 0.5
@@ -45,7 +46,7 @@ drag_once() {
   local source_wid
   source_wid=$(e2e_wait_window "^Drag source$" 20)
   [ -n "$source_wid" ] || { e2e_fail "the drag source did not appear"; return 1; }
-  sleep 0.5
+  sleep 1
   eval "$(xdotool getwindowgeometry --shell "$source_wid")"
   xdotool mousemove --sync $((X + 60)) $((Y + 40)) mousedown 1
   sleep 0.3
@@ -106,7 +107,14 @@ answer_recovery() {
   [ -n "$wid" ] || { e2e_fail "the program did not ask to recover the song"; return 1; }
   e2e_shot "$2-question"
   xdotool windowactivate --sync "$wid" key "$1" 2>/dev/null
-  E2E_WID=$(e2e_wait_window "^Nadavo Recorder" 60)
+  # Polled: a search that meets the question's window as it goes ends with an error.
+  local i
+  E2E_WID=
+  for i in $(seq 1 600); do
+    E2E_WID=$(xdotool search --onlyvisible --name "^Nadavo Recorder" 2>/dev/null | head -n 1)
+    [ -n "$E2E_WID" ] && break
+    sleep 0.1
+  done
   [ -n "$E2E_WID" ] || { e2e_fail "the main window did not appear"; return 1; }
   sleep 1
   xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
@@ -120,7 +128,7 @@ save_as() {
   sleep 0.5
 }
 
-# Yes --------------------------------------------------------------------------
+if [ "$answer" = yes ]; then
 export NADAVO_HOME="$E2E_WORK/home-yes"
 mkdir -p "$NADAVO_HOME"
 crash_during_second_take yes
@@ -152,7 +160,7 @@ echo "second take: recorded for about $take_ms ms before the kill, $length_ms ms
   || e2e_fail "the second take holds $length_ms ms of about $take_ms ms recorded"
 python3 -c "import sys; sys.exit(0 if float('$rms') > 0.2 else 1)" || e2e_fail "the second take is not the voice (RMS $rms)"
 
-# No ---------------------------------------------------------------------------
+else
 export NADAVO_HOME="$E2E_WORK/home-no"
 mkdir -p "$NADAVO_HOME"
 crash_during_second_take no
@@ -175,4 +183,5 @@ e2e_close_app
 e2e_start_app || exit 1
 [ -z "$(xdotool search --onlyvisible --name '^Recover song$' 2>/dev/null)" ] || e2e_fail "recovery offered after a clean exit"
 e2e_close_app
+fi
 e2e_finish
