@@ -75,10 +75,10 @@ crash_during_second_take() {
   E2E_PIDS+=("$singer")
   sleep 0.5
 
-  e2e_click "$(x_at 2000)" 182                      # the cursor at 2 s
+  e2e_click "$(x_at 1500)" 182                      # the cursor at 1.5 s, where the dropped file ends
   e2e_click 592 53                                  # recButton
   e2e_click 546 52                                  # playButton
-  sleep 2
+  sleep 1                                           # short, to end well before the second take
   e2e_click 501 53                                  # stopButton: keeps the first take
   sleep 3                                           # the autosave has written it
   e2e_shot "$1-first-take"
@@ -146,8 +146,8 @@ assert [t["caption"] for t in tracks] == ["SOUNDTRACK", "YOUR VOICE"], tracks
 assert len(tracks[0]["loops"]) == 1, tracks[0]
 voice = sorted(tracks[1]["loops"], key=lambda l: l["start"])
 assert [l["name"] for l in voice] == ["dropped", "New recording", "New recording"], voice
-# The dropped file at 0.5 s (quarter beat 4), the takes at 2 s and 4.5 s.
-assert voice[0]["start"] == 4 and voice[1]["start"] == 16 and voice[2]["start"] == 36, voice
+# The dropped file at 0.5 s (quarter beat 4), the takes at 1.5 s and 4.5 s.
+assert voice[0]["start"] == 4 and voice[1]["start"] == 12 and voice[2]["start"] == 36, voice
 print(voice[2]["file"].split("/")[-1])
 PY
 take2=$(cat take2.txt)
