@@ -81,11 +81,23 @@ bool NVInstanceLink::becomePrimaryOrForward(const juce::StringArray& paths)
     const auto portFile = getPortFile();
     const auto key = "NadavoRecorder_" + juce::String::toHexString(portFile.getFullPathName().hashCode64());
     lock = std::make_unique<juce::InterProcessLock>(key);
-    if (!lock->enter(0))
+    // Started together with the running program, this launch may find the
+    // lock taken before the port is written: it waits a few seconds for it
+    // (and takes the lock itself if the other one ends meanwhile).
+    Connection connection;
+    bool connected = false;
+    bool primary = false;
+    for (int attempt = 0; !(primary = lock->enter(0)); ++attempt)
     {
         const int port = portFile.loadFileAsString().trim().getIntValue();
-        Connection connection;
-        if (port > 0 && connection.connectToSocket("127.0.0.1", port, 2000))
+        connected = port > 0 && connection.connectToSocket("127.0.0.1", port, 1000);
+        if (connected || attempt >= 50)
+            break;
+        juce::Thread::sleep(100);
+    }
+    if (!primary)
+    {
+        if (connected)
         {
             // Each message is "open " and a path; with no song, an empty path
             // brings the running window to the front.

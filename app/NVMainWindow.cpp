@@ -10,6 +10,8 @@ NVMainWindow::NVMainWindow()
     setContentOwned(mainPanel, true);
     setResizable(true, true);
     setMenuBar(mainPanel, 1);
+    // A song recovered at start-up shows its name.
+    mainPanel->updateTitleBar(NVManager::getInstance()->getCurrentSongName());
 
     const auto stored = NVManager::getInstance()->getSettings().mainWindowBounds;
     juce::Rectangle<int> userArea;

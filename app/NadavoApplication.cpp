@@ -39,7 +39,20 @@ NadavoApplication::NadavoApplication()
     engine->setLoopEditorHost(editorHost.get());
     // Plug-in editor windows close before their plug-ins go.
     engine->setPluginWindowsCloser([](int track) { NVEffectEditorPanel::closeWindowsOfTrack(track); });
-    engine->newSong();
+    // The first song: what an earlier session left unsaved, when the user
+    // wants it back, else a new one.
+    if (engine->startSession() == NVAutosave::Start::busy)
+    {
+        // Only when the link above could not tell: another program works in
+        // the temp folder. Its files stay untouched; this one ends.
+        dialogs->showMessageBox(
+            NVDialogHost::Icon::warning, "Nadavo Recorder is running",
+            "Another Nadavo Recorder (process " + juce::String(engine->getAutosave()->getBusyProcess())
+                + ") is working in the songs folder " + engine->getCurrentGroovesFolder() + ". This one will close.",
+            { "OK" });
+        sessionRefused = true;
+        return;
+    }
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
     mainWindow = std::make_unique<NVMainWindow>();
 }
@@ -54,9 +67,9 @@ NadavoApplication::~NadavoApplication()
 
 void NadavoApplication::initialise(const juce::String&)
 {
-    if (handedOver)
+    if (handedOver || sessionRefused)
     {
-        setApplicationReturnValue(instanceLink->wasAnswered() ? 0 : 1);
+        setApplicationReturnValue(handedOver && instanceLink->wasAnswered() ? 0 : 1);
         quit();
         return;
     }

@@ -30,7 +30,8 @@ private:
     void openLater(const juce::String& path);
 
     std::unique_ptr<NVInstanceLink> instanceLink;
-    bool handedOver = false; // the songs went to a running program; this one ends at once
+    bool handedOver = false;     // the songs went to a running program; this one ends at once
+    bool sessionRefused = false; // another program works in the temp folder: this one ends at once
     std::unique_ptr<NVLookAndFeel> lookAndFeel;
     std::unique_ptr<NVGuiDialogs> dialogs;
     std::unique_ptr<NVEditorHost> editorHost; // the loop and audio editors

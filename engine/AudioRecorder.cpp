@@ -2,6 +2,53 @@
 
 #include <algorithm>
 
+namespace
+{
+    // The take's AIFF writer, whose flush() puts what was written so far on
+    // the disk under a header that counts it: a take cut off by a crash or a
+    // power cut reads up to its last flush. It relies on the 54-byte header
+    // JUCE writes without metadata (FORM size at 4, frames at 22, sound chunk
+    // size at 42).
+    class FlushingAiffWriter : public juce::AudioFormatWriter
+    {
+    public:
+        FlushingAiffWriter(std::unique_ptr<juce::AudioFormatWriter> aiff, juce::FileOutputStream& stream)
+            : juce::AudioFormatWriter(nullptr, "AIFF file", aiff->getSampleRate(),
+                                      (unsigned int) aiff->getNumChannels(), (unsigned int) aiff->getBitsPerSample())
+            , inner(std::move(aiff))
+            , file(stream)
+        {
+        }
+
+        bool write(const int** samples, int numSamples) override
+        {
+            if (!inner->write(samples, numSamples))
+                return false;
+            frames += numSamples;
+            return true;
+        }
+
+        bool flush() override
+        {
+            const auto end = file.getPosition();
+            const auto audioBytes = frames * (juce::int64) numChannels * (juce::int64)(bitsPerSample / 8);
+            if (end != 54 + audioBytes || audioBytes + 46 > 0x7fffffff)
+                return false; // not the layout expected: the header is left to the final close
+            bool ok = file.setPosition(4) && file.writeIntBigEndian((int) (46 + audioBytes));
+            ok = ok && file.setPosition(22) && file.writeIntBigEndian((int) frames);
+            ok = ok && file.setPosition(42) && file.writeIntBigEndian((int) (audioBytes + 8));
+            ok = file.setPosition(end) && ok;
+            file.flush(); // to the disk (fsync)
+            return ok;
+        }
+
+    private:
+        std::unique_ptr<juce::AudioFormatWriter> inner; // owns the stream
+        juce::FileOutputStream& file;
+        juce::int64 frames = 0;
+    };
+}
+
 AudioRecorder::AudioRecorder()
 {
     thread.startThread();
@@ -33,14 +80,17 @@ void AudioRecorder::armRecording(const juce::File& file, int skipSamples, juce::
     auto stream = std::make_unique<juce::FileOutputStream>(file, 32768);
     if (!stream->openedOk())
         return;
-    std::unique_ptr<juce::AudioFormatWriter> fileWriter(
+    std::unique_ptr<juce::AudioFormatWriter> aiff(
         juce::AiffAudioFormat().createWriterFor(stream.get(), rate, 1, 16, {}, 0));
-    if (fileWriter == nullptr)
+    if (aiff == nullptr)
         return;
-    stream.release(); // the file writer owns it now
+    auto& output = *stream.release(); // the AIFF writer owns it now
+    auto fileWriter = std::make_unique<FlushingAiffWriter>(std::move(aiff), output);
 
     auto threaded =
         std::make_unique<juce::AudioFormatWriter::ThreadedWriter>(fileWriter.release(), thread, writerBufferSize);
+    // Twice a second of take, on the recorder's thread: a crash loses at most that.
+    threaded->setFlushInterval(juce::jmax(1, (int) (rate / 2)));
     const juce::ScopedLock sl(lock);
     writer = std::move(threaded);
     activeWriter = writer.get();

@@ -271,6 +271,28 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         dialogs.hideProgress();
         return songNotFound();
     }
+    return openTempFolder(file, name, false);
+}
+
+NVSong* NVDocuments::recoverSong(const juce::String& name, const juce::String& source, bool mustSaveAsBefore)
+{
+    const juce::File temp(owner.getCurrentGroovesTempFolder(false));
+    if (!temp.getChildFile(kCompositionFile).existsAsFile())
+        return nullptr;
+    songName = name;
+    owner.getDialogHost().showProgress("Loading song...", "Loading song " + name + "...");
+    owner.getUndoManager().clearUndoHistory();
+    auto* song = openTempFolder(source.isEmpty() ? juce::File() : juce::File(source), name, true);
+    if (song != nullptr)
+        mustSaveAs = mustSaveAs || mustSaveAsBefore;
+    return song;
+}
+
+NVSong* NVDocuments::openTempFolder(const juce::File& file, const juce::String& name, bool recovering)
+{
+    auto& dialogs = owner.getDialogHost();
+    const juce::File temp(owner.getCurrentGroovesTempFolder(false));
+    const auto compositionFile = temp.getChildFile(kCompositionFile);
 
     GetSettings()->SetAlternateChannels(false);
     GetSettings()->SetMIDIHeader(false);
@@ -293,6 +315,8 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         // Opening an unreadable or newer composition as an empty song under the
         // archive's name would let a plain Save overwrite the archive with nothing.
         dialogs.hideProgress();
+        if (recovering)
+            return nullptr;
         return read == Result::newer ? songTooNew() : songNotFound();
     }
     // What could be read opens; the file it came from is never overwritten by it.

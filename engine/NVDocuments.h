@@ -52,6 +52,12 @@ public:
     // opens with what could be read, after a warning. None, with nothing
     // unpacked, when the last reset of the temp folder failed.
     NVSong* loadSong(const juce::String& path);
+    // Opens the song left in the temp folder by a session that did not end
+    // cleanly, in place, as song `name` from the archive `source` (either may
+    // be empty). Null when its composition can't be read; the folder is then
+    // left as it was.
+    NVSong* recoverSong(const juce::String& name, const juce::String& source, bool mustSaveAs);
+    bool mustSaveAsNext() const { return mustSaveAs; }
     // The file name of the document without extension; empty for a new song.
     juce::String getCurrentSongName() const { return songName; }
 
@@ -67,6 +73,10 @@ private:
     juce::StringArray referencedFiles() const;
     // Whether a temp-folder file goes into the archive.
     static bool isArchived(const juce::File& file, const juce::StringArray& referenced);
+    // The second half of an open: the song from the composition and files in
+    // the temp folder. When recovering, an unreadable composition gives null
+    // instead of a new song.
+    NVSong* openTempFolder(const juce::File& file, const juce::String& name, bool recovering);
     // Gives up a load: warns, makes a new song and returns it.
     NVSong* songNotFound();
     // Gives up a load of a song made by a newer version.

@@ -310,6 +310,9 @@ juce::String NVManager::getCurrentGroovesTempFolder(bool recreate)
     if (!recreate)
         return path;
 
+    // Nothing of the old song may be written into the new folder.
+    if (autosave != nullptr)
+        autosave->folderWillBeRecreated();
     const juce::File folder(path);
     // Files still being written behind the last song opened go with it.
     NVBackgroundWriter::global().cancelAll();
@@ -334,6 +337,8 @@ juce::String NVManager::getCurrentGroovesTempFolder(bool recreate)
         return {};
     }
     folder.setReadOnly(false, false);
+    if (autosave != nullptr)
+        autosave->folderRecreated();
     return path;
 }
 
@@ -343,6 +348,36 @@ juce::String NVManager::getFixedGrooveFilePath() const
 }
 
 // Songs ------------------------------------------------------------------------------
+
+void NVManager::setSongModified(bool modified)
+{
+    songModified = modified;
+    if (autosave != nullptr)
+        autosave->songChanged();
+}
+
+bool NVManager::mustSaveAsNext() const
+{
+    return documents->mustSaveAsNext();
+}
+
+NVSong* NVManager::recoverSong(const juce::String& name, const juce::String& source, bool mustSaveAs)
+{
+    return documents->recoverSong(name, source, mustSaveAs);
+}
+
+NVAutosave::Start NVManager::startSession()
+{
+    if (autosave == nullptr)
+        autosave = std::make_unique<NVAutosave>(*this);
+    return autosave->startSession();
+}
+
+void NVManager::endSession()
+{
+    if (autosave != nullptr)
+        autosave->endSession();
+}
 
 NVSong* NVManager::newSong()
 {
@@ -854,6 +889,10 @@ bool NVManager::removeTrack(int track)
 
 NVManager::~NVManager()
 {
+    // The session ends first, while the song it writes is still there.
+    if (autosave != nullptr)
+        autosave->endSession();
+    autosave.reset();
     stopTimer();
     deviceManager.removeChangeListener(this);
     auditionTrack.setPlugin(nullptr, 0.0, 0);

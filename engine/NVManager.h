@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/AudioRecorder.h"
+#include "engine/NVAutosave.h"
 #include "engine/NVDecliningDialogs.h"
 #include "engine/NVDialogHost.h"
 #include "engine/NVExport.h"
@@ -84,7 +85,28 @@ public:
     NVSong* loadSong(const juce::String& path);
     juce::String getCurrentSongName() const;
     bool isSongModified() const { return songModified; }
-    void setSongModified(bool modified) { songModified = modified; }
+    // Every change of the song passes here (edits, undo and redo, takes, song
+    // information, lyrics, effects): it also schedules the autosave.
+    void setSongModified(bool modified);
+    // The archive the song was opened from or last saved to (empty for a new song).
+    juce::String getSongFilePath() const { return songFilePath; }
+    // Whether the next plain Save asks for a file.
+    bool mustSaveAsNext() const;
+    // Opens the song an earlier session left in the temp folder, in place, as
+    // song `name` from the archive `source` (either may be empty); null when
+    // its composition can't be read (the folder is then as it was).
+    NVSong* recoverSong(const juce::String& name, const juce::String& source, bool mustSaveAs);
+
+    // The session: the program's, not the command-line tool's or a test's.
+    // Locks the temp folder, offers to recover what a session that did not
+    // end cleanly left there, makes the first song and from then on keeps the
+    // song written to the temp folder (NVAutosave). Called once, in place of
+    // the first newSong().
+    NVAutosave::Start startSession();
+    // At the end of the program, before the engine goes.
+    void endSession();
+    // Null until startSession().
+    NVAutosave* getAutosave() const { return autosave.get(); }
     // Replaces the current song under the engine lock; the old one is deleted
     // once the audio callback can no longer render it.
     void setCurrentSong(std::unique_ptr<NVSong> song);
@@ -375,6 +397,7 @@ private:
     std::unique_ptr<NVRecording> recording;
     std::unique_ptr<NVAudioFiles> audioFiles;
     std::unique_ptr<NVExport> exporter;
+    std::unique_ptr<NVAutosave> autosave;
 
     friend class NVDocuments;
     JUCE_DECLARE_NON_COPYABLE(NVManager)

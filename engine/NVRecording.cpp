@@ -47,6 +47,8 @@ void NVRecording::setRecordingAudioTrack(int track)
             getTakeFile().deleteFile();
         else
             reportLostSamples();
+        if (auto* autosave = owner.getAutosave())
+            autosave->takeEnded();
         return;
     }
 
@@ -79,6 +81,9 @@ void NVRecording::setRecordingAudioTrack(int track)
         maxSamples = (juce::uint64)(seconds * rate);
     }
     recorder.armRecording(take, latency, maxSamples);
+    // Where the take lies is written at once, so that a crash keeps it in place.
+    if (auto* autosave = owner.getAutosave())
+        autosave->takeArmed(track, start);
 }
 
 juce::int64 NVRecording::getRecordingStartPosition() const

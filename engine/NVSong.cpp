@@ -152,18 +152,23 @@ void NVSong::resetSoundEngines()
         track->resetEngine();
 }
 
-bool NVSong::saveInfo(const juce::String& path) const
+juce::String NVSong::getInfoText() const
 {
     juce::XmlElement root("SongInfo");
     for (int i = 0; i < numInfoFields; ++i)
         root.createNewChildElement(infoFieldNames[(size_t) i])->addTextElement(info[(size_t) i]);
-    const juce::File file(path);
-    file.deleteFile();
     juce::XmlElement::TextFormat format;
     format.dtd = {};
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    return root.writeTo(file, format);
+    return root.toString(format);
+}
+
+bool NVSong::saveInfo(const juce::String& path) const
+{
+    const juce::File file(path);
+    file.deleteFile();
+    return file.replaceWithText(getInfoText(), false, false, nullptr);
 }
 
 bool NVSong::restoreInfo(const juce::String& path)
@@ -192,6 +197,11 @@ void NVSong::restoreLyrics(const juce::String& path)
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
     lyricsTempo = NVLyricsFile::read(NVLyricsFile::decode(bytes.getData(), bytes.getSize()), lyrics);
+}
+
+juce::String NVSong::getLyricsText() const
+{
+    return NVLyricsFile::write(lyrics, lyricsTempo).replace("\r\n", "\n");
 }
 
 bool NVSong::saveLyrics(const juce::String& path) const

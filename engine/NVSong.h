@@ -71,6 +71,8 @@ public:
     // The song-info file: a "SongInfo" element with one child per text, in
     // field order, UTF-8, lines wrapped at 60. Any file there is replaced.
     bool saveInfo(const juce::String& path) const;
+    // The text saveInfo writes.
+    juce::String getInfoText() const;
     // Each text from the child of its name (empty when missing). A missing
     // or unreadable file leaves every text as it is and answers false.
     bool restoreInfo(const juce::String& path);
@@ -83,6 +85,8 @@ public:
     void restoreLyrics(const juce::String& path);
     // Writes the sets and the tempo as a lyrics file; false when it can't be written.
     bool saveLyrics(const juce::String& path) const;
+    // The text saveLyrics writes.
+    juce::String getLyricsText() const;
 
     int barSize = 3;
     int length = 0;

@@ -6,12 +6,20 @@
 //       a small window at screen position X, Y that drags FILE to wherever the
 //       mouse goes once its button is pressed in the window (an XDND source,
 //       as a file manager is), then quits
+//   nadavo_test_helper autosave-loop SOUNDTRACK TAKE
+//       a song with many takes whose first take is renamed "state N" and
+//       autosaved, for N = 0, 1, 2, ... until the process is killed; prints N
+//       once state N is on disk
+//   nadavo_test_helper autosave-check
+//       starts as the program does, answers Yes to the recovery question,
+//       prints the name of the recovered song's first take and ends cleanly
 #include "engine/NVManager.h"
 #include "tests/support/NVSaveAnswers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -39,6 +47,62 @@ namespace
         if (!done)
             std::cerr << "nadavo_test_helper: the song could not be made\n";
         return done ? 0 : 1;
+    }
+
+    // Answers one question with a fixed button and declines the others.
+    struct Recovery : Answers
+    {
+        int showMessageBox(Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
+        {
+            std::cerr << "asked: " << title << ": " << text << "\n";
+            return text == "Recover the unsaved song?" ? 0 : -1;
+        }
+    };
+
+    int autosaveLoop(const juce::StringArray& args)
+    {
+        if (args.size() < 3)
+            return 2;
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        Recovery answers;
+        auto& engine = *NVManager::getInstance();
+        engine.setDialogHost(&answers);
+        engine.prepareToPlay(512, 44100.0);
+        if (engine.startSession() != NVAutosave::Start::newSong
+            || !engine.newSoundtrackSong(cwd.getChildFile(args[1]).getFullPathName()))
+            return 1;
+        const auto take = cwd.getChildFile(args[2]).getFullPathName();
+        for (int q = 0; q < 800; q += 4)
+            if (!engine.dragFileToTrackAt(1, q, take, "take", 0, true, false))
+                return 1;
+        auto* autosave = engine.getAutosave();
+        autosave->setDelay(1000000); // written by flush() only
+        for (int n = 0;; ++n)
+        {
+            engine.renameLoop(1, 0, "state " + juce::String(n));
+            autosave->flush();
+            const auto line = juce::String(n) + "\n";
+            if (::write(1, line.toRawUTF8(), line.getNumBytesAsUTF8()) < 0)
+                return 1;
+        }
+    }
+
+    int autosaveCheck()
+    {
+        Recovery answers;
+        auto& engine = *NVManager::getInstance();
+        engine.setDialogHost(&answers);
+        const auto start = engine.startSession();
+        auto* track = engine.getTrack(1);
+        const bool recovered = start == NVAutosave::Start::recovered && track != nullptr && track->getNumLoops() > 0;
+
+        if (recovered)
+            std::cout << track->getLoop(0)->name << "\n" << track->getNumLoops() << "\n";
+        // A clean end: the next run starts afresh.
+        engine.setSongModified(false);
+        engine.setDialogHost(nullptr);
+        NVManager::kill();
+        return recovered ? 0 : 1;
     }
 
     class DragSource : public juce::DocumentWindow
@@ -110,6 +174,10 @@ int main(int argc, char** argv)
         return makeSong(args);
     if (args[0] == "drag")
         return drag(args);
+    if (args[0] == "autosave-loop")
+        return autosaveLoop(args);
+    if (args[0] == "autosave-check")
+        return autosaveCheck();
     std::cerr << "usage: nadavo_test_helper song OUT.nvz SOUNDTRACK [TAKE@QUARTERBEAT ...] | drag FILE X Y\n";
     return 2;
 }

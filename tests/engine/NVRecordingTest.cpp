@@ -155,6 +155,38 @@ TEST_F(RecordingTest, TakesStartAtTheStartTickPlusTheLatencyAndKeepTheirLengthIn
     }
 }
 
+TEST_F(RecordingTest, ATakeInProgressIsOnDiskUpToItsLastHalfSecond)
+{
+    // What a crash leaves: the file as another program reads it while the take
+    // goes on, after 2, 5 and 9 seconds of recording.
+    startDevice();
+    engine->getSettings().additionalLatency = 0;
+    engine->setLoopRangeEndX(0);
+    engine->setCurrentPos(0.0);
+    sample = 0;
+    engine->setRecordingAudioTrack(1);
+    engine->setPlaybackMode(kPlaying);
+    const int latency = 150; // the fake device's input and output latency
+    int blocks = 0;
+    for (const double seconds : { 2.0, 5.0, 9.0 })
+    {
+        SCOPED_TRACE(seconds);
+        for (; blocks * kBlock < seconds * kRate; ++blocks)
+            cycle();
+        juce::Thread::sleep(200); // the writer thread takes what the device gave
+        const auto partial = readBack(take());
+        const int recorded = blocks * kBlock - latency;
+        ASSERT_EQ(partial.channels, 1);
+        EXPECT_GE(partial.samples.getNumSamples(), recorded - (int) kRate / 2 - kBlock);
+        EXPECT_LE(partial.samples.getNumSamples(), recorded);
+        for (int i : { 0, partial.samples.getNumSamples() - 1 })
+            EXPECT_NEAR(partial.samples.getSample(0, i), ramp(latency + i), kQuantum) << i;
+    }
+    engine->setPlaybackMode(kStopped);
+    engine->setRecordingAudioTrack(-1);
+    EXPECT_EQ(readBack(take()).samples.getNumSamples(), blocks * kBlock - latency);
+}
+
 TEST_F(RecordingTest, StoppingBeforeAnythingWasRecordedLeavesNoTake)
 {
     struct Case
