@@ -271,7 +271,7 @@ NVSong* NVDocuments::loadSong(const juce::String& path)
         dialogs.hideProgress();
         return songNotFound();
     }
-    return openTempFolder(file, name, false);
+    return openTempFolder(file, name, false, unpacked.damaged);
 }
 
 NVSong* NVDocuments::recoverSong(const juce::String& name, const juce::String& source, bool mustSaveAsBefore)
@@ -282,13 +282,14 @@ NVSong* NVDocuments::recoverSong(const juce::String& name, const juce::String& s
     songName = name;
     owner.getDialogHost().showProgress("Loading song...", "Loading song " + name + "...");
     owner.getUndoManager().clearUndoHistory();
-    auto* song = openTempFolder(source.isEmpty() ? juce::File() : juce::File(source), name, true);
+    auto* song = openTempFolder(source.isEmpty() ? juce::File() : juce::File(source), name, true, {});
     if (song != nullptr)
         mustSaveAs = mustSaveAs || mustSaveAsBefore;
     return song;
 }
 
-NVSong* NVDocuments::openTempFolder(const juce::File& file, const juce::String& name, bool recovering)
+NVSong* NVDocuments::openTempFolder(const juce::File& file, const juce::String& name, bool recovering,
+                                    const juce::StringArray& damagedEntries)
 {
     auto& dialogs = owner.getDialogHost();
     const juce::File temp(owner.getCurrentGroovesTempFolder(false));
@@ -320,10 +321,10 @@ NVSong* NVDocuments::openTempFolder(const juce::File& file, const juce::String& 
         return read == Result::newer ? songTooNew() : songNotFound();
     }
     // What could be read opens; the file it came from is never overwritten by it.
-    mustSaveAs = read == Result::damaged || !unpacked.damaged.isEmpty();
-    if (!unpacked.damaged.isEmpty())
+    mustSaveAs = read == Result::damaged || !damagedEntries.isEmpty();
+    if (!damagedEntries.isEmpty())
         NVLog::write("Damaged entries (checksum) in " + file.getFullPathName() + ": "
-                     + unpacked.damaged.joinIntoString(", "));
+                     + damagedEntries.joinIntoString(", "));
     if (mustSaveAs)
         dialogs.showMessageBox(NVDialogHost::Icon::warning, "Song damaged",
                                "Part of the song could not be read. It was opened with what could be read; it will "

@@ -75,8 +75,10 @@ private:
     static bool isArchived(const juce::File& file, const juce::StringArray& referenced);
     // The second half of an open: the song from the composition and files in
     // the temp folder. When recovering, an unreadable composition gives null
-    // instead of a new song.
-    NVSong* openTempFolder(const juce::File& file, const juce::String& name, bool recovering);
+    // instead of a new song. Archive entries whose checksum failed
+    // (`damagedEntries`) make the song one to be saved under a new name.
+    NVSong* openTempFolder(const juce::File& file, const juce::String& name, bool recovering,
+                           const juce::StringArray& damagedEntries);
     // Gives up a load: warns, makes a new song and returns it.
     NVSong* songNotFound();
     // Gives up a load of a song made by a newer version.

@@ -50,7 +50,7 @@ namespace
     }
 
     // Answers one question with a fixed button and declines the others.
-    struct Recovery : Answers
+    struct Recovery : NVSaveAnswers
     {
         int showMessageBox(Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
         {
