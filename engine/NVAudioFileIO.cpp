@@ -2,6 +2,8 @@
 
 #include "engine/NVBackgroundWriter.h"
 
+#include <mutex>
+
 namespace NVAudioFileIO
 {
     std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, juce::AudioFormat& format)
@@ -63,8 +65,16 @@ namespace NVAudioFileIO
         bool encode(std::unique_ptr<juce::OutputStream> stream, juce::AudioFormat& format,
                     const juce::AudioBuffer<float>& buffer, double sampleRate, int qualityIndex)
         {
-            std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-                stream.get(), sampleRate, (unsigned) buffer.getNumChannels(), 16, {}, qualityIndex));
+            std::unique_ptr<juce::AudioFormatWriter> writer;
+            {
+                // Writers are made one at a time: JUCE's Ogg writer draws its
+                // stream number from the shared system Random, which has no
+                // lock of its own, and archives are packed on several threads.
+                static std::mutex making;
+                const std::lock_guard<std::mutex> lock(making);
+                writer.reset(format.createWriterFor(stream.get(), sampleRate, (unsigned) buffer.getNumChannels(), 16,
+                                                    {}, qualityIndex));
+            }
             if (writer == nullptr)
                 return false;
             stream.release(); // the writer owns it now
