@@ -38,11 +38,7 @@ expect_loops() {
   [ "$got" = "$1" ] || e2e_fail "$2: YOUR VOICE holds '$got', not '$1'"
 }
 save_and_close() {
-  local before
-  before=$(md5sum <song.nvz)
-  e2e_click 90 145                                  # fileSaveButton
-  e2e_wait_for 20 bash -c '[ "$(md5sum <song.nvz)" != "$1" ]' _ "$before" || e2e_fail "Save did not write song.nvz"
-  sleep 0.5
+  e2e_save song.nvz
   e2e_close_app
   e2e_wait_for 10 bash -c "! kill -0 $E2E_PID 2>/dev/null" || e2e_fail "the program did not close"
 }

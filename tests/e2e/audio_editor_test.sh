@@ -25,14 +25,7 @@ e2e_click 546 52                                    # playButton
 sleep 4
 e2e_click 501 53                                    # stopButton: keeps the take
 sleep 1
-save() {
-  local before
-  before=$(md5sum <"$E2E_WORK/song.nvz")
-  e2e_click 90 145                                  # fileSaveButton
-  e2e_wait_for 20 bash -c '[ "$(md5sum <"$1")" != "$2" ]' _ "$E2E_WORK/song.nvz" "$before" \
-    || e2e_fail "Save did not write the song"
-  sleep 0.5
-}
+save() { e2e_save "$E2E_WORK/song.nvz"; }
 take_file() {  # the file of the one loop on YOUR VOICE in the saved song
   "$tool" info "$E2E_WORK/song.nvz" 2>/dev/null \
     | python3 -c 'import json,sys; t=json.load(sys.stdin)["tracks"][1]["loops"]; assert len(t)==1, t; print(t[0]["file"])'

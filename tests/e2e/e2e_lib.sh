@@ -13,6 +13,7 @@
 #   e2e_choose_file PATH      types a path into the file chooser and confirms
 #   e2e_dialog_origin WID W H where the content (W x H) of a dialog window lies
 #   e2e_dialog_click X Y / e2e_dialog_field X Y TEXT   a click, or text typed into a field, in it
+#   e2e_save FILE             the save button; fails unless FILE changes
 #   e2e_fail MESSAGE          reports, keeps the screenshots, marks failure
 #   e2e_finish                closes everything; exit status of the test
 #
@@ -210,6 +211,17 @@ e2e_wait_for() {
   local limit=$(( $1 * 10 )) i; shift
   for i in $(seq 1 "$limit"); do "$@" && return 0; sleep 0.1; done
   return 1
+}
+
+# e2e_save FILE: clicks the main window's save button and waits for the song
+# archive FILE to be written anew.
+e2e_save() {
+  local before
+  before=$(md5sum <"$1")
+  [ -n "${E2E_WID-}" ] && xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
+  e2e_click 90 145                                  # fileSaveButton
+  e2e_wait_for 20 bash -c '[ "$(md5sum <"$1")" != "$2" ]' _ "$1" "$before" || e2e_fail "Save did not write $1"
+  sleep 0.5
 }
 
 e2e_fail() {

@@ -26,11 +26,7 @@ xdotool key Down Right; sleep 0.3; xdotool key Down Return  # the first maker's 
 sleep 1
 e2e_shot added
 
-before=$(md5sum <song.nvz)
-xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
-e2e_click 90 145                                     # fileSaveButton
-e2e_wait_for 20 bash -c '[ "$(md5sum <song.nvz)" != "$1" ]' _ "$before" || e2e_fail "Save did not write song.nvz"
-sleep 0.5
+e2e_save song.nvz
 e2e_close_app
 
 "$tool" info song.nvz >info.json 2>/dev/null || e2e_fail "nadavo info failed"

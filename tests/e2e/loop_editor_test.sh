@@ -71,13 +71,7 @@ edit_loop() {
   e2e_wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Loop Editor' >/dev/null 2>&1" \
     || e2e_fail "OK did not close the loop editor"
 }
-save() {
-  local before
-  before=$(md5sum <"$1")
-  e2e_click 90 145                                  # fileSaveButton
-  e2e_wait_for 20 bash -c '[ "$(md5sum <"$2")" != "$1" ]' _ "$before" "$1" || e2e_fail "Save did not write $1"
-  sleep 0.5
-}
+save() { e2e_save "$1"; }
 
 # Run 1: the note added, OK, Save.
 cp song.nvz undone.nvz

@@ -56,11 +56,7 @@ fi
 printf '[00:01.00]second set\n' >"$E2E_WORK/Chorus.lrc"
 e2e_menu 27 6                                       # File > Lyrics
 e2e_choose_file "$E2E_WORK/Chorus.lrc"
-before=$(md5sum <"$E2E_WORK/song.nvz")
-e2e_click 90 145                                    # fileSaveButton
-e2e_wait_for 20 bash -c '[ "$(md5sum <"$1")" != "$2" ]' _ "$E2E_WORK/song.nvz" "$before" \
-  || e2e_fail "Save did not write the song"
-sleep 0.5
+e2e_save "$E2E_WORK/song.nvz"
 e2e_close_app
 "$tool" lyrics "$E2E_WORK/song.nvz" >"$E2E_WORK/lyrics.json" 2>/dev/null || e2e_fail "nadavo lyrics failed"
 python3 - "$E2E_WORK/lyrics.json" <<'PY' || e2e_fail "the song's sets are not the two imported: $(cat "$E2E_WORK/lyrics.json")"

@@ -24,12 +24,9 @@ e2e_shot recording
 e2e_click 501 53                                    # stopButton: stops and keeps the take
 sleep 1
 saved="$E2E_WORK/song.nvz"
-before=$(md5sum <"$saved")
-e2e_click 90 145                                    # fileSaveButton
 # Save writes the song back to the file it was opened from.
-e2e_wait_for 20 bash -c '[ "$(md5sum <"$1")" != "$2" ]' _ "$saved" "$before" \
-  || e2e_fail "Save did not write $saved"
-sleep 1
+e2e_save "$saved"
+sleep 0.5
 e2e_close_app
 
 "$tool" info "$saved" >"$E2E_WORK/info.json" 2>/dev/null || e2e_fail "nadavo info failed"
