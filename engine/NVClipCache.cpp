@@ -120,6 +120,9 @@ NVClipCache::Samples NVClipCache::get(const juce::File& file, double* sampleRate
     ++decodes;
     if (samples == nullptr)
         return nullptr;
+    // Another thread may have decoded the same file meanwhile: its copy is kept.
+    if (auto* entry = find(path, &stamp))
+        return hand(*entry, sampleRate, peaks);
     auto& entry = entries[path];
     entry = Entry { samples, rate, stamp, false, ++useCounter, std::move(summary) };
     trim();

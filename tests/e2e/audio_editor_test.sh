@@ -48,6 +48,7 @@ s=$((n * 200 / width)); e=$((n * 400 / width))
 
 # 2. Double-click the take (track row 1 of the arrangement view; the take starts at 0).
 open_editor() {
+  xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
   xdotool mousemove --sync $((E2E_PX + 183 + 120)) $((E2E_PY + 270)) click --repeat 2 --delay 80 1
   editor=$(e2e_wait_window "^Audio Editor - " 20)
   [ -n "$editor" ] || { e2e_fail "the double-click did not open the audio editor"; e2e_close_app; e2e_finish; exit 1; }

@@ -221,6 +221,10 @@ e2e_save() {
   [ -n "${E2E_WID-}" ] && xdotool windowactivate --sync "$E2E_WID" 2>/dev/null
   e2e_click 90 145                                  # fileSaveButton
   e2e_wait_for 20 bash -c '[ "$(md5sum <"$1")" != "$2" ]' _ "$1" "$before" || e2e_fail "Save did not write $1"
+  # The archive is in place a moment before the progress window goes, and
+  # until it goes the song's windows take no clicks.
+  e2e_wait_for 20 bash -c "! xdotool search --onlyvisible --name '^Saving song' >/dev/null 2>&1" \
+    || e2e_fail "the progress window stayed after saving"
   sleep 0.5
 }
 
