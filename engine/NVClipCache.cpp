@@ -1,6 +1,7 @@
 #include "engine/NVClipCache.h"
 
 #include "engine/NVBackgroundWriter.h"
+#include "engine/NVLargeMemory.h"
 #include "engine/NVParallel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -40,6 +41,8 @@ NVClipCache::Samples NVClipCache::decode(const StreamOpener& open, bool wav, dou
         return nullptr;
     const auto length = (int) juce::jmin(reader->lengthInSamples, (juce::int64) std::numeric_limits<int>::max());
     auto samples = std::make_shared<juce::AudioBuffer<float>>((int) reader->numChannels, length);
+    for (int c = 0; c < samples->getNumChannels(); ++c)
+        NVLargeMemory::adviseHugePages(samples->getWritePointer(c), (size_t) length * sizeof(float));
     // Parts of at least a million frames each, every part with a reader of its own.
     constexpr int leastPart = 1 << 20;
     const int parts = juce::jlimit(1, NVParallel::workerCount(length / leastPart), juce::jmax(1, length / leastPart));

@@ -9,7 +9,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <sys/resource.h>
+#include <thread>
 
 namespace
 {
@@ -82,6 +85,82 @@ namespace
         std::vector<juce::AudioBuffer<float>> buffers;
         std::vector<std::pair<juce::int64, juce::int64>> spans;
         juce::uint64 start = 0;
+    };
+
+    // The bounce's file writer on a thread of its own: a run of mixed blocks
+    // is converted and written while the next run is rendered, into the
+    // other of two buffers.
+    class WriteBehind
+    {
+    public:
+        WriteBehind(juce::AudioFormatWriter& w, int frames)
+            : writer(w)
+        {
+            for (auto& b : buffers)
+                b.setSize(2, frames);
+            thread = std::thread([this] { writeAll(); });
+        }
+        ~WriteBehind() { finish(); }
+
+        // The buffer to render into next, once the writer is done with it.
+        juce::AudioBuffer<float>& next()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return !full[filling]; });
+            return buffers[filling];
+        }
+        // The buffer next() gave holds `frames` frames to write.
+        void hand(int frames)
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            counts[filling] = frames;
+            full[filling] = true;
+            filling = 1 - filling;
+            changed.notify_all();
+        }
+        // Waits for every buffer handed over; false when a write failed.
+        bool finish()
+        {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                closing = true;
+                changed.notify_all();
+            }
+            if (thread.joinable())
+                thread.join();
+            return !failed();
+        }
+        bool failed() const { return failure.load(); }
+
+    private:
+        void writeAll()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            for (int i = 0;; i = 1 - i)
+            {
+                changed.wait(lock, [this, i] { return full[i] || closing; });
+                if (!full[i])
+                    return;
+                lock.unlock();
+                // After a failure the rest is let go unwritten.
+                if (!failure && !writer.writeFromAudioSampleBuffer(buffers[i], 0, counts[i]))
+                    failure = true;
+                lock.lock();
+                full[i] = false;
+                changed.notify_all();
+            }
+        }
+
+        juce::AudioFormatWriter& writer;
+        juce::AudioBuffer<float> buffers[2];
+        int counts[2] = {};
+        bool full[2] = {};
+        int filling = 0;
+        bool closing = false;
+        std::atomic<bool> failure { false };
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::thread thread;
     };
 
     // Why writing a file failed: the system's reason when the stream has one
@@ -192,7 +271,6 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
     const double endTick = (double) owner.getMinimumNrOfBeats() * NVTimeUnits::ticksPerBeat;
     const double ticksPerBlock = blockSize / sampleRate * (owner.getTempo() / 60.0 * NVTimeUnits::ticksPerBeat);
 
-    juce::AudioBuffer<float> block(2, blockSize);
     auto& playback = owner.getPlayback();
     playback.setPosition(0, 0, 0.0);
     song->prepareToPlay(sampleRate, blockSize);
@@ -203,36 +281,52 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
     const auto progressStep = juce::jmax((juce::int64) 1, totalBlocks / 100);
     juce::int64 blockNumber = 0;
     TrackBlocks tracks(*song, blockSize);
-    for (double from = 0.0, to = ticksPerBlock; from < endTick;)
     {
-        // A run of blocks, each track rendered through it on its own thread
-        // when several tracks have engines or effects to run.
-        const int count = tracks.render(from, to, ticksPerBlock, endTick, position);
-        for (int b = 0; b < count; ++b, from = to, to += ticksPerBlock, ++blockNumber)
+        WriteBehind behind(*writer, blockSize * TrackBlocks::run);
+        auto* run = &behind.next();
+        int filled = 0; // blocks in `run`
+        for (double from = 0.0, to = ticksPerBlock; from < endTick && written;)
         {
-            if (shouldStop())
+            // A run of blocks, each track rendered through it on its own thread
+            // when several tracks have engines or effects to run.
+            const int count = tracks.render(from, to, ticksPerBlock, endTick, position);
+            for (int b = 0; b < count; ++b, from = to, to += ticksPerBlock, ++blockNumber)
             {
-                noteCancelled();
-                written = false;
-                break;
+                if (shouldStop())
+                {
+                    noteCancelled();
+                    written = false;
+                    break;
+                }
+                if (progressListener && blockNumber % progressStep == 0)
+                    progressListener((double) blockNumber / (double) totalBlocks);
+                juce::AudioBuffer<float> block(run->getArrayOfWritePointers(), 2, filled * blockSize, blockSize);
+                block.clear();
+                tracks.mixInto(b, block);
+                block.applyGain(song->getVolume());
+                position += (juce::uint64) blockSize;
+                playback.setPosition(position, (juce::int64) to, to / NVTimeUnits::ticksPerBeat);
+                if (++filled == TrackBlocks::run)
+                {
+                    behind.hand(filled * blockSize);
+                    run = &behind.next();
+                    filled = 0;
+                }
+                if (behind.failed())
+                {
+                    written = false;
+                    break;
+                }
             }
-            if (progressListener && blockNumber % progressStep == 0)
-                progressListener((double) blockNumber / (double) totalBlocks);
-            block.clear();
-            tracks.mixInto(b, block);
-            block.applyGain(song->getVolume());
-            if (!writer->writeFromAudioSampleBuffer(block, 0, blockSize))
-            {
-                lastError = "Couldn't write all of the file " + file.getFullPathName() + ": "
-                            + writeFailureReason(output, file);
-                written = false;
-                break;
-            }
-            position += (juce::uint64) blockSize;
-            playback.setPosition(position, (juce::int64) to, to / NVTimeUnits::ticksPerBeat);
         }
-        if (!written)
-            break;
+        if (written && filled > 0)
+            behind.hand(filled * blockSize);
+        if (!behind.finish() && lastError.isEmpty())
+        {
+            lastError =
+                "Couldn't write all of the file " + file.getFullPathName() + ": " + writeFailureReason(output, file);
+            written = false;
+        }
     }
     writer.reset(); // completes the file
     if (written && !holdsAllFrames(file, position, 2))

@@ -5,6 +5,7 @@
 #include "engine/NVAudioFileIO.h"
 #include "engine/NVBackgroundWriter.h"
 #include "engine/NVClipCache.h"
+#include "engine/NVEntryAudio.h"
 #include "engine/NVParallel.h"
 #include "engine/NVZipFormat.h"
 
@@ -39,7 +40,7 @@ namespace
 
     // Audio kept in the archive as it is: decoded from the archive file and
     // copied into the folder by the writer, never held whole as bytes.
-    void unpackStoredAudio(juce::InputStream& in, const juce::File& archive, Job& job)
+    void unpackStoredAudio(juce::FileInputStream& in, const juce::File& archive, Job& job)
     {
         const auto& e = job.entry;
         const auto offset = NVZip::dataOffset(in, e);
@@ -82,7 +83,7 @@ namespace
     }
 
     // Audio to decode from memory: deflated WAV or AIFF, or Ogg Vorbis.
-    void unpackAudio(juce::MemoryBlock&& read, Job& job, bool fromOgg, bool write)
+    void unpackAudio(juce::MemoryBlock&& read, Job& job, bool fromOgg)
     {
         auto bytes = std::make_shared<juce::MemoryBlock>(std::move(read));
         const bool wav = NVClipCache::isWavName(job.file.getFileName());
@@ -118,8 +119,7 @@ namespace
             bytes = std::make_shared<juce::MemoryBlock>(std::move(encoded));
         }
         // Written while it is decoded: the bytes go as soon as both are done.
-        if (write)
-            writeBehind(job.file, bytes);
+        writeBehind(job.file, bytes);
         double rate = 0.0;
         const auto* block = bytes.get();
         auto samples = NVClipCache::decode([block] { return std::make_unique<juce::MemoryInputStream>(*block, false); },
@@ -128,7 +128,7 @@ namespace
         NVClipCache::global().putPending(job.file, std::move(samples), rate);
     }
 
-    void unpackEntry(juce::InputStream& in, const juce::File& archive, Job& job)
+    void unpackEntry(juce::FileInputStream& in, const juce::File& archive, Job& job)
     {
         const auto& e = job.entry;
         const bool fromOgg = job.fromOgg;
@@ -138,20 +138,26 @@ namespace
             unpackStoredAudio(in, archive, job);
             return;
         }
-        juce::MemoryBlock bytes;
-        job.error = NVZip::readEntry(in, e, bytes, job.damaged);
-        if (job.error.isNotEmpty())
-            return;
         if (audio && !fromOgg && e.method == NVZip::deflated && NVBackgroundWriter::global().isOnDemand())
         {
+            auto decoded = NVEntryAudio::inflateAndDecode(in, e, NVClipCache::isWavName(job.file.getFileName()));
+            job.error = decoded.error;
+            job.damaged = decoded.damaged;
+            if (job.error.isNotEmpty())
+                return;
             // Written only if something asks for it: inflated again then, never held meanwhile.
             NVBackgroundWriter::global().inflate(
                 job.file, archive, NVZip::dataOffset(in, e), (juce::int64) e.compressedSize, (juce::int64) e.size,
                 [](const juce::File& f, bool written) { NVClipCache::global().fileWritten(f, written); });
-            unpackAudio(std::move(bytes), job, false, false);
+            NVClipCache::global().putPending(job.file, std::move(decoded.samples), decoded.sampleRate);
+            return;
         }
-        else if (audio)
-            unpackAudio(std::move(bytes), job, fromOgg, true);
+        juce::MemoryBlock bytes;
+        job.error = NVZip::readEntry(in, e, bytes, job.damaged);
+        if (job.error.isNotEmpty())
+            return;
+        if (audio)
+            unpackAudio(std::move(bytes), job, fromOgg);
         else
             writeNow(job.file, bytes, job.error);
     }

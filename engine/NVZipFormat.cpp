@@ -1,9 +1,15 @@
 #include "engine/NVZipFormat.h"
 
+#include "engine/NVLargeMemory.h"
+
 #include <libdeflate.h>
 
+#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +38,47 @@ namespace
     {
         return position >= 0 && in.setPosition(position) && in.read(dest, (int) size) == (int) size;
     }
+
+    // A read-only view of part of a file: the page cache's own pages, neither
+    // copied nor cleared. Empty when the file is no longer that long.
+    class MappedRegion
+    {
+    public:
+        MappedRegion(const juce::File& file, juce::int64 offset, size_t size)
+        {
+            const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return;
+            struct stat info;
+            const auto pageSize = (juce::int64)::sysconf(_SC_PAGESIZE);
+            const auto start = offset - offset % pageSize;
+            if (::fstat(fd, &info) == 0 && size > 0 && offset >= 0 && offset + (juce::int64) size <= info.st_size)
+            {
+                length = (size_t) (offset - start) + size;
+                void* m = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, (off_t) start);
+                if (m != MAP_FAILED)
+                {
+                    base = m;
+                    data = static_cast<const char*>(m) + (offset - start);
+                    ::madvise(m, length, MADV_SEQUENTIAL);
+                }
+            }
+            ::close(fd);
+        }
+        ~MappedRegion()
+        {
+            if (base != nullptr)
+                ::munmap(base, length);
+        }
+        MappedRegion(const MappedRegion&) = delete;
+        MappedRegion& operator=(const MappedRegion&) = delete;
+
+        const char* data = nullptr;
+
+    private:
+        void* base = nullptr;
+        size_t length = 0;
+    };
 
     // The zip64 sizes and offset of a directory entry, from its extra field.
     void applyZip64(NVZip::Entry& entry, const juce::uint8* extra, size_t length)
@@ -176,37 +223,59 @@ namespace NVZip
         return entry.size <= entry.compressedSize * 1032 + 1024;
     }
 
-    juce::String readEntry(juce::InputStream& in, const Entry& entry, juce::MemoryBlock& out, bool& damaged)
+    juce::String checkEntry(const Entry& entry)
     {
-        damaged = false;
         if (entry.isEncrypted())
             return entry.name + " is encrypted";
         if (entry.method != stored && entry.method != deflated)
             return entry.name + " is packed with a method other than deflate";
         if (!isReasonableSize(entry))
             return entry.name + " has an impossible size";
+        return {};
+    }
+
+    juce::String readEntry(juce::FileInputStream& in, const Entry& entry, juce::MemoryBlock& out, bool& damaged)
+    {
+        damaged = false;
+        if (auto problem = checkEntry(entry); problem.isNotEmpty())
+            return problem;
+        out.setSize((size_t) entry.size, false);
+        NVLargeMemory::adviseHugePages(out.getData(), out.getSize());
+        return readEntryInto(in, entry, out.getData(), damaged);
+    }
+
+    juce::String readEntryInto(juce::FileInputStream& in, const Entry& entry, void* out, bool& damaged)
+    {
+        damaged = false;
+        if (auto problem = checkEntry(entry); problem.isNotEmpty())
+            return problem;
         const auto offset = dataOffset(in, entry);
         if (offset < 0)
             return "can't find " + entry.name + " in the archive";
-
-        out.setSize((size_t) entry.size, false);
         if (entry.method == stored)
         {
-            if (entry.size > 0 && !readAt(in, offset, out.getData(), (size_t) entry.size))
+            if (entry.size > 0 && !readAt(in, offset, out, (size_t) entry.size))
                 return "can't read " + entry.name;
         }
         else
         {
             const auto packedSize = (size_t) entry.compressedSize;
-            std::unique_ptr<char[]> packed(new (std::nothrow) char[juce::jmax((size_t) 1, packedSize)]);
-            if (packed == nullptr)
-                return "out of memory";
-            if (packedSize > 0 && !readAt(in, offset, packed.get(), packedSize))
-                return "can't read " + entry.name;
-            if (!inflate(packed.get(), packedSize, out.getData(), out.getSize()))
+            const MappedRegion mapped(in.getFile(), offset, packedSize);
+            std::unique_ptr<char[]> packed;
+            const char* data = mapped.data;
+            if (data == nullptr)
+            {
+                packed.reset(new (std::nothrow) char[juce::jmax((size_t) 1, packedSize)]);
+                if (packed == nullptr)
+                    return "out of memory";
+                if (packedSize > 0 && !readAt(in, offset, packed.get(), packedSize))
+                    return "can't read " + entry.name;
+                data = packed.get();
+            }
+            if (!inflate(data, packedSize, out, (size_t) entry.size))
                 return "can't unpack " + entry.name;
         }
-        damaged = crc32(0, out.getData(), out.getSize()) != entry.crc;
+        damaged = crc32(0, out, (size_t) entry.size) != entry.crc;
         return {};
     }
 

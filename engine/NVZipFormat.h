@@ -42,9 +42,15 @@ namespace NVZip
 
     // Reads the entry whole into `out` (entry.size bytes): its data is copied
     // or inflated and its CRC-32 checked. `in` is this thread's own stream on
-    // the archive. The reason when it can't be read; `damaged` is set when
-    // only the checksum disagrees (the bytes are then kept).
-    juce::String readEntry(juce::InputStream& in, const Entry& entry, juce::MemoryBlock& out, bool& damaged);
+    // the archive; deflated data is read through a mapping of its file. The
+    // reason when it can't be read; `damaged` is set when only the checksum
+    // disagrees (the bytes are then kept).
+    juce::String readEntry(juce::FileInputStream& in, const Entry& entry, juce::MemoryBlock& out, bool& damaged);
+    // The same into `out`, which holds entry.size bytes.
+    juce::String readEntryInto(juce::FileInputStream& in, const Entry& entry, void* out, bool& damaged);
+    // Why the entry can't be read whole into memory (encrypted, an unknown
+    // method, an impossible size); empty when it can.
+    juce::String checkEntry(const Entry& entry);
 
     // Inflates `size` deflated bytes into exactly `outSize` bytes; false when
     // they are not that.
