@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -126,7 +127,14 @@ NVEntryAudio::Result NVEntryAudio::inflateAndDecode(juce::FileInputStream& in, c
     }
     auto* floats = reinterpret_cast<float*>(holder->raw.get());
     float* const out[2] = { floats, floats + frames };
-    convert(data + start, wav, channels, (int) frames, out);
+    {
+        // The lower half, where most floats land, gets its pages on another
+        // thread while they are converted (its contents are left alone).
+        std::thread populate([lower = holder->raw.get(), length = total - size]
+                             { NVLargeMemory::populate(lower, length); });
+        convert(data + start, wav, channels, (int) frames, out);
+        populate.join();
+    }
     holder->samples.setDataToReferTo(out, channels, (int) frames);
     result.samples = NVClipCache::Samples(holder, &holder->samples);
     return result;

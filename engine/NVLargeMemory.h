@@ -18,4 +18,21 @@ namespace NVLargeMemory
         if (end > begin)
             ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
+
+    // Gives the whole pages of the range their memory now, leaving what they
+    // hold as it is (safe while another thread writes there). Nothing on
+    // kernels older than 5.14.
+    inline void populate(void* data, size_t size)
+    {
+#ifdef MADV_POPULATE_WRITE
+        constexpr uintptr_t page = 4096;
+        const auto begin = ((uintptr_t) data + page - 1) & ~(page - 1);
+        const auto end = ((uintptr_t) data + size) & ~(page - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+        (void) data;
+        (void) size;
+#endif
+    }
 }
