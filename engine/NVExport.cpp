@@ -3,16 +3,14 @@
 #include "engine/NVManager.h"
 #include "engine/NVParallel.h"
 #include "engine/NVTimeUnits.h"
+#include "engine/NVWriteBehind.h"
 #include "model/TWComposition.h"
 #include "model/TWCompositionsMgr.h"
 #include "sound/NVChildProcess.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <sys/resource.h>
-#include <thread>
 
 namespace
 {
@@ -85,82 +83,6 @@ namespace
         std::vector<juce::AudioBuffer<float>> buffers;
         std::vector<std::pair<juce::int64, juce::int64>> spans;
         juce::uint64 start = 0;
-    };
-
-    // The bounce's file writer on a thread of its own: a run of mixed blocks
-    // is converted and written while the next run is rendered, into the
-    // other of two buffers.
-    class WriteBehind
-    {
-    public:
-        WriteBehind(juce::AudioFormatWriter& w, int frames)
-            : writer(w)
-        {
-            for (auto& b : buffers)
-                b.setSize(2, frames);
-            thread = std::thread([this] { writeAll(); });
-        }
-        ~WriteBehind() { finish(); }
-
-        // The buffer to render into next, once the writer is done with it.
-        juce::AudioBuffer<float>& next()
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return !full[filling]; });
-            return buffers[filling];
-        }
-        // The buffer next() gave holds `frames` frames to write.
-        void hand(int frames)
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            counts[filling] = frames;
-            full[filling] = true;
-            filling = 1 - filling;
-            changed.notify_all();
-        }
-        // Waits for every buffer handed over; false when a write failed.
-        bool finish()
-        {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                closing = true;
-                changed.notify_all();
-            }
-            if (thread.joinable())
-                thread.join();
-            return !failed();
-        }
-        bool failed() const { return failure.load(); }
-
-    private:
-        void writeAll()
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            for (int i = 0;; i = 1 - i)
-            {
-                changed.wait(lock, [this, i] { return full[i] || closing; });
-                if (!full[i])
-                    return;
-                lock.unlock();
-                // After a failure the rest is let go unwritten.
-                if (!failure && !writer.writeFromAudioSampleBuffer(buffers[i], 0, counts[i]))
-                    failure = true;
-                lock.lock();
-                full[i] = false;
-                changed.notify_all();
-            }
-        }
-
-        juce::AudioFormatWriter& writer;
-        juce::AudioBuffer<float> buffers[2];
-        int counts[2] = {};
-        bool full[2] = {};
-        int filling = 0;
-        bool closing = false;
-        std::atomic<bool> failure { false };
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::thread thread;
     };
 
     // Why writing a file failed: the system's reason when the stream has one
@@ -282,7 +204,7 @@ bool NVExport::render(const juce::File& file, double sampleRate, int blockSize)
     juce::int64 blockNumber = 0;
     TrackBlocks tracks(*song, blockSize);
     {
-        WriteBehind behind(*writer, blockSize * TrackBlocks::run);
+        NVWriteBehind behind(*writer, blockSize * TrackBlocks::run);
         auto* run = &behind.next();
         int filled = 0; // blocks in `run`
         for (double from = 0.0, to = ticksPerBlock; from < endTick && written;)
