@@ -126,7 +126,12 @@ namespace
             started = true;
             std::cerr << "dragging " << file << "\n";
             const bool ok = juce::DragAndDropContainer::performExternalDragDropOfFiles(
-                { file }, false, this, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+                { file }, false, this,
+                []
+                {
+                    std::cerr << "the drag ended\n";
+                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                });
             if (!ok)
             {
                 std::cerr << "nadavo_test_helper: the drag did not start\n";

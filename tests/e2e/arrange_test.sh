@@ -63,25 +63,7 @@ e2e_drag $(x_of 16) $row_y $(x_of 12) $row_y
 e2e_drag $(($(x_of 36) - 1)) $row_y $(x_of 32) $row_y
 e2e_shot run2-moved-back
 
-"$helper" drag dropped.wav 1100 660 >>helper.log 2>&1 &
-drag_pid=$!
-E2E_PIDS+=("$drag_pid")
-source_wid=$(e2e_wait_window "^Drag source$" 20)
-[ -n "$source_wid" ] || e2e_fail "the drag source did not appear"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$source_wid")"
-xdotool mousemove --sync $((X + 60)) $((Y + 40)) mousedown 1
-sleep 0.3
-target_x=$((E2E_PX + $(x_of 36) + 5)); target_y=$((E2E_PY + row_y))
-for i in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove --sync $((X + 60 + (target_x - X - 60) * i / 10)) $((Y + 40 + (target_y - Y - 40) * i / 10))
-  sleep 0.1
-done
-sleep 0.5
-e2e_shot run2-dragging
-xdotool mouseup 1
-e2e_wait_for 10 bash -c "! kill -0 $drag_pid 2>/dev/null" || e2e_fail "the drag did not end"
-sleep 1
+e2e_drag_file "$helper" "$E2E_WORK/dropped.wav" $(($(x_of 36) + 5)) "$row_y" run2-dragging
 e2e_shot run2-dropped
 save_and_close
 expect_loops "verse 4 20;chorus 24 32;dropped 36 44;" "after run 2"

@@ -14,6 +14,7 @@
 #   e2e_dialog_origin WID W H where the content (W x H) of a dialog window lies
 #   e2e_dialog_click X Y / e2e_dialog_field X Y TEXT   a click, or text typed into a field, in it
 #   e2e_save FILE             the save button; fails unless FILE changes
+#   e2e_drag_file HELPER FILE X Y   drags a file from outside onto the panel
 #   e2e_fail MESSAGE          reports, keeps the screenshots, marks failure
 #   e2e_finish                closes everything; exit status of the test
 #
@@ -204,6 +205,39 @@ e2e_dialog_field() {
   e2e_type "$3"
   xdotool key Return
   sleep 0.3
+}
+
+# e2e_drag_file HELPER FILE X Y [SHOT]: drags FILE from the test helper's
+# "Drag source" window (an XDND source, as a file manager is) onto the main
+# panel's (X, Y), as a hand does: pressed, moved in steps, held there with a
+# pixel's tremble, released; SHOT names a screenshot taken while it is held.
+# The source answers each position only once the program has answered the one
+# before, so the tremble sends the last position again once it can.
+e2e_drag_file() {
+  "$1" drag "$2" 1100 660 >>"$E2E_WORK/helper.log" 2>&1 &
+  local drag_pid=$! source_wid i
+  E2E_PIDS+=("$drag_pid")
+  source_wid=$(e2e_wait_window "^Drag source$" 20)
+  [ -n "$source_wid" ] || { e2e_fail "the drag source did not appear"; return 1; }
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$source_wid")"
+  xdotool mousemove --sync $((X + 60)) $((Y + 40)) mousedown 1
+  sleep 0.3
+  local target_x=$((E2E_PX + $3)) target_y=$((E2E_PY + $4))
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove --sync $((X + 60 + (target_x - X - 60) * i / 10)) $((Y + 40 + (target_y - Y - 40) * i / 10))
+    sleep 0.1
+  done
+  for i in 1 2 3 4; do
+    xdotool mousemove --sync $((target_x + i % 2)) "$target_y"
+    sleep 0.3
+  done
+  xdotool mousemove --sync "$target_x" "$target_y"
+  sleep 0.3
+  [ -n "${5-}" ] && e2e_shot "$5"
+  xdotool mouseup 1
+  e2e_wait_for 10 bash -c "! kill -0 $drag_pid 2>/dev/null" || { e2e_fail "the drag did not end"; return 1; }
+  sleep 1
 }
 
 # e2e_wait_for SECONDS COMMAND...: polls until the command succeeds.

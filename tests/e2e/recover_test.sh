@@ -39,27 +39,7 @@ drop_file() {
   e2e_fail "the dropped file did not reach the song"
 }
 
-drag_once() {
-  "$helper" drag "$E2E_WORK/dropped.wav" 1100 660 >>helper.log 2>&1 &
-  local drag_pid=$!
-  E2E_PIDS+=("$drag_pid")
-  local source_wid
-  source_wid=$(e2e_wait_window "^Drag source$" 20)
-  [ -n "$source_wid" ] || { e2e_fail "the drag source did not appear"; return 1; }
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$source_wid")"
-  xdotool mousemove --sync $((X + 60)) $((Y + 40)) mousedown 1
-  sleep 0.3
-  local target_x=$((E2E_PX + $(x_at 500) + 5)) target_y=$((E2E_PY + row_y)) i
-  for i in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove --sync $((X + 60 + (target_x - X - 60) * i / 10)) $((Y + 40 + (target_y - Y - 40) * i / 10))
-    sleep 0.1
-  done
-  sleep 0.5
-  xdotool mouseup 1
-  e2e_wait_for 10 bash -c "! kill -0 $drag_pid 2>/dev/null" || e2e_fail "the drag did not end"
-  sleep 1
-}
+drag_once() { e2e_drag_file "$helper" "$E2E_WORK/dropped.wav" $(($(x_at 500) + 5)) "$row_y"; }
 
 # A session that ends with kill -9 during its second take. Prints how long
 # that take had been recording when the program was killed, in milliseconds.
