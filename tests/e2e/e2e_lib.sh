@@ -211,8 +211,10 @@ e2e_dialog_field() {
 # "Drag source" window (an XDND source, as a file manager is) onto the main
 # panel's (X, Y), as a hand does: pressed, moved in steps, held there with a
 # pixel's tremble, released; SHOT names a screenshot taken while it is held.
-# The source answers each position only once the program has answered the one
-# before, so the tremble sends the last position again once it can.
+# The source sends a new position only once the program has answered the one
+# before, and the program accepts the drop only once it has fetched the file
+# list from the source; three seconds of tremble let both happen on a loaded
+# machine before the button comes up.
 e2e_drag_file() {
   "$1" drag "$2" 1100 660 >>"$E2E_WORK/helper.log" 2>&1 &
   local drag_pid=$! source_wid i
@@ -228,7 +230,7 @@ e2e_drag_file() {
     xdotool mousemove --sync $((X + 60 + (target_x - X - 60) * i / 10)) $((Y + 40 + (target_y - Y - 40) * i / 10))
     sleep 0.1
   done
-  for i in 1 2 3 4; do
+  for i in $(seq 1 10); do
     xdotool mousemove --sync $((target_x + i % 2)) "$target_y"
     sleep 0.3
   done
