@@ -212,9 +212,8 @@ e2e_dialog_field() {
 # panel's (X, Y), as a hand does: pressed, moved in steps, held there with a
 # pixel's tremble, released; SHOT names a screenshot taken while it is held.
 # The source sends a new position only once the program has answered the one
-# before, and the program accepts the drop only once it has fetched the file
-# list from the source; three seconds of tremble let both happen on a loaded
-# machine before the button comes up.
+# before, and the file lands where the program was last told it is: three
+# seconds of tremble make sure that is the target, on a loaded machine too.
 e2e_drag_file() {
   "$1" drag "$2" 1100 660 >>"$E2E_WORK/helper.log" 2>&1 &
   local drag_pid=$! source_wid i
