@@ -1,5 +1,7 @@
 #include "engine/NVAtomicFile.h"
 
+#include "engine/NVWriteAll.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -7,21 +9,6 @@
 
 namespace
 {
-    bool writeAll(int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto n = ::write(fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= (size_t) n;
-        }
-        return true;
-    }
-
     void syncFolder(const juce::File& folder)
     {
         const int fd = ::open(folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -46,7 +33,7 @@ bool NVAtomicFile::write(const juce::File& target, const void* data, size_t size
     const int fd = ::open(partialPath.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, static_cast<const char*>(data), size);
+    bool ok = NVWriteAll(fd, static_cast<const char*>(data), size);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok)

@@ -1,6 +1,7 @@
 #include "engine/NVBackgroundWriter.h"
 
 #include "engine/NVLog.h"
+#include "engine/NVWriteAll.h"
 #include "engine/NVZipFormat.h"
 
 #include <fcntl.h>
@@ -27,23 +28,6 @@ namespace
     // In slices, so that a cancel stops it soon.
     constexpr size_t slice = 1 << 20;
 
-    bool writeAll(int fd, const char* data, size_t size, const std::atomic<bool>& stop)
-    {
-        while (size > 0)
-        {
-            if (stop)
-                return false;
-            const auto n = ::write(fd, data, std::min(size, slice));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= (size_t) n;
-        }
-        return true;
-    }
-
     // Copies by the kernel where it can, else through a buffer.
     bool copyRange(int from, juce::int64 offset, juce::int64 length, int to, const std::atomic<bool>& stop)
     {
@@ -67,7 +51,7 @@ namespace
                 ::pread(from, buffer.data(), (size_t) juce::jmin<juce::int64>(length, (juce::int64) buffer.size()), in);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0 || !writeAll(to, buffer.data(), (size_t) n, stop))
+            if (n <= 0 || !NVWriteAll(to, buffer.data(), (size_t) n, &stop))
                 return false;
             in += n;
             length -= n;
@@ -203,9 +187,10 @@ bool NVBackgroundWriter::perform(Job& job)
     const int fd = ::open(job.file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = job.bytes != nullptr ? writeAll(fd, (const char*) job.bytes->getData(), job.bytes->getSize(), stopCurrent)
-                                   : job.source != nullptr && job.source->fd >= 0
-                                         && copyRange(job.source->fd, job.offset, job.length, fd, stopCurrent);
+    bool ok = job.bytes != nullptr
+                  ? NVWriteAll(fd, (const char*) job.bytes->getData(), job.bytes->getSize(), &stopCurrent)
+                  : job.source != nullptr && job.source->fd >= 0
+                        && copyRange(job.source->fd, job.offset, job.length, fd, stopCurrent);
     ok = ::close(fd) == 0 && ok;
     return ok;
 }

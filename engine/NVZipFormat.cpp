@@ -40,7 +40,9 @@ namespace
     }
 
     // A read-only view of part of a file: the page cache's own pages, neither
-    // copied nor cleared. Empty when the file is no longer that long.
+    // copied nor cleared. Empty when the file is no longer that long (JUCE's
+    // MemoryMappedFile maps whatever the path holds by then, and a read past
+    // the end of a mapped file ends the program).
     class MappedRegion
     {
     public:
