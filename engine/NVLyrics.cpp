@@ -142,6 +142,52 @@ juce::String NVLyricsFile::formatPosition(double position)
     return juce::String(buffer, (size_t) (result.ptr - buffer));
 }
 
+namespace
+{
+    // Well-formed UTF-8 only: no overlong forms, surrogates or code points
+    // beyond U+10FFFF. JUCE's own check lets overlong forms through, and its
+    // strings then count their bytes wrong when they are copied.
+    bool isWellFormedUTF8(const unsigned char* s, size_t size)
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const unsigned c = s[i];
+            if (c == 0)
+                return true; // the text ends there, as JUCE reads it
+            size_t extra = 0;
+            unsigned low = 0x80, high = 0xbf;
+            if (c < 0x80)
+                extra = 0;
+            else if (c >= 0xc2 && c <= 0xdf)
+                extra = 1;
+            else if (c >= 0xe0 && c <= 0xef)
+            {
+                extra = 2;
+                low = c == 0xe0 ? 0xa0 : 0x80;
+                high = c == 0xed ? 0x9f : 0xbf;
+            }
+            else if (c >= 0xf0 && c <= 0xf4)
+            {
+                extra = 3;
+                low = c == 0xf0 ? 0x90 : 0x80;
+                high = c == 0xf4 ? 0x8f : 0xbf;
+            }
+            else
+                return false;
+            if (i + extra >= size)
+                return false;
+            for (size_t k = 1; k <= extra; ++k)
+            {
+                const unsigned b = s[i + k];
+                if (b < (k == 1 ? low : 0x80u) || b > (k == 1 ? high : 0xbfu))
+                    return false;
+            }
+            i += extra + 1;
+        }
+        return true;
+    }
+}
+
 juce::String NVLyricsFile::decode(const void* data, size_t size)
 {
     auto* bytes = static_cast<const unsigned char*>(data);
@@ -152,7 +198,7 @@ juce::String NVLyricsFile::decode(const void* data, size_t size)
     }
     if (size == 0)
         return {};
-    if (juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(bytes), (int) size))
+    if (isWellFormedUTF8(bytes, size))
         return juce::String::fromUTF8(reinterpret_cast<const char*>(bytes), (int) size);
     std::vector<juce::juce_wchar> wide(bytes, bytes + size);
     wide.push_back(0);

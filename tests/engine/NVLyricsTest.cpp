@@ -286,6 +286,14 @@ namespace
               "Gr\xC3\xBC\xC3\x9F"
               "e",
               true, true } } },
+        { "LRC with an overlong UTF-8 form: read as Latin-1",
+          "overlong.lrc",
+          "[00:00.50]l\xC1\xAAon\n",
+          120.0f,
+          { { 1.0,
+              "l\xC3\x81\xC2\xAA"
+              "on",
+              true, true } } },
         { "LRC with bad lines: they are skipped, a tag that is no time stays text",
           "badlines.lrc",
           "[xx:yy]text\n[00:05.00\nno tags\n[00:02.00]<bad>word\r\n[99999999999:00.00]too long\n",
